@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDir>
+#include <functional>
+#include <memory>
+
+#include "data/table_files.h"
+#include "windows/keyboard_window.h"
+
+namespace qelvan {
+
+// The program: the desktop, the direct window from the start, and the composition board from
+// the first time it is needed.
+class KeyboardApp : public KeyboardPair {
+public:
+    using ErrorHandler = std::function<void(const TableFileError&)>;
+
+    KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<KeystrokeSender> sender,
+                QDir tables, ErrorHandler onTableError);
+    ~KeyboardApp() override;
+
+    // Starts the direct window; false when the table files could not be read.
+    bool start();
+    bool hasCompositionBoard() const { return board_ != nullptr; }
+
+    KeyboardWindow& directWindow() override { return *direct_; }
+    KeyboardWindow& compositionBoard() override;
+    Desktop& desktop() override { return *desktop_; }
+    KeystrokeSender& systemSender() override { return *sender_; }
+    void quit() override;
+
+private:
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<KeystrokeSender> sender_;
+    QDir tables_;
+    ErrorHandler onTableError_;
+    std::unique_ptr<KeyboardWindow> direct_;
+    std::unique_ptr<KeyboardWindow> board_;
+};
+
+// Shows the table error to the user (message box and standard error).
+void reportTableError(const TableFileError& error);
+
+}  // namespace qelvan

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDir>
+#include <QPoint>
+#include <optional>
+
+#include "data/table_files.h"
+#include "platform/desktop.h"
+
+namespace qelvan {
+
+class KeyboardWindow;
+
+// Where a keyboard window starts, in twips, on a desktop whose right and bottom edges are
+// at these pixels.
+QPoint startPositionTwips(const ScreenRect& desktop);
+
+// A window's start-up: reads every table file from the folder into its state, captions and
+// colours its keys from the first board, fills the grid's start text and places the window.
+// The direct window is shown; the composition board stays hidden until a switch shows it.
+std::optional<TableFileError> startUpWindow(KeyboardWindow& window, const QDir& tables, bool show);
+
+}  // namespace qelvan

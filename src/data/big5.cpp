@@ -1,0 +1,65 @@
+#include "data/big5.h"
+
+#include <QStringDecoder>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace qelvan {
+namespace {
+
+bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool isTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
+
+// Decodes bytes already known to be well-formed pairs and ASCII.
+QString decodeWellFormed(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return {};
+#ifdef _WIN32
+    const int n = MultiByteToWideChar(950, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    QString out(n, Qt::Uninitialized);
+    MultiByteToWideChar(950, 0, bytes.data(), int(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
+#else
+    // "Big5" is ICU's windows-950 table; "CP950" would be IBM's, which differs.
+    QStringDecoder decoder("Big5");
+    return decoder.decode(bytes);
+#endif
+}
+
+}  // namespace
+
+QString decodeBig5(QByteArrayView bytes) {
+    // Split into runs of well-formed bytes, decoded in one go, and single bad bytes.
+    QString out;
+    out.reserve(bytes.size());
+    qsizetype runStart = 0;
+    qsizetype i = 0;
+    const auto n = bytes.size();
+    auto flushRun = [&](qsizetype end) {
+        if (end > runStart) out += decodeWellFormed(bytes.sliced(runStart, end - runStart));
+    };
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+        } else if (isLeadByte(b) && i + 1 < n && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+            i += 2;
+        } else {
+            flushRun(i);
+            out += QChar(QChar::ReplacementCharacter);
+            ++i;
+            runStart = i;
+        }
+    }
+    flushRun(n);
+    return out;
+}
+
+QString decodeTableLine(QByteArrayView bytes, TableEncoding encoding) {
+    if (encoding == TableEncoding::Utf8) return QString::fromUtf8(bytes);
+    return decodeBig5(bytes);
+}
+
+}  // namespace qelvan

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace qelvan {
+
+// Texts are counted in characters (code points), never in UTF-16 units or bytes, so that a
+// character outside the BMP from a UTF-8 table is never cut in half.
+
+qsizetype characterCount(QStringView text);
+// The first n characters (fewer if the text is shorter).
+QString leftCharacters(QStringView text, qsizetype n);
+// The text without its first n characters.
+QString dropCharacters(QStringView text, qsizetype n);
+inline QString firstCharacter(QStringView text) { return leftCharacters(text, 1); }
+// Each character of the text as its own string.
+QStringList splitCharacters(QStringView text);
+
+}  // namespace qelvan

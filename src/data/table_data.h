@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qelvan {
+
+inline constexpr int kKeyCount = 121;       // keys 1000-1120
+inline constexpr int kFirstKey = 1000;
+inline constexpr int kCellCount = 42;       // 6 columns x 7 rows
+inline constexpr int kBoardCount = 4;
+inline constexpr int kPhraseCapacity = 200001;
+inline constexpr int kPhraseIndexCapacity = 10001;
+inline constexpr int kHintCapacity = 20001;
+
+// The three tables of one board, position = key number minus 1000.
+struct BoardTables {
+    std::array<QString, kKeyCount> titles;  // boardTitles
+    std::array<QString, kKeyCount> cells;   // boardCells
+    std::array<QString, kKeyCount> keys;    // boardKeys: source of the key captions
+};
+
+// Everything a window reads from the table files, filled once at start-up. Positions never
+// filled hold empty text, which the readers take as the end of the stored lines.
+struct TableData {
+    std::array<BoardTables, kBoardCount> boards;
+    QString symbolLine;
+    QString startLine;  // first line of G.txt; used by start-up only
+
+    std::vector<QString> phraseLines = std::vector<QString>(kPhraseCapacity);
+    std::int32_t phraseCount = 0;
+    std::vector<QString> phraseIndex = std::vector<QString>(kPhraseIndexCapacity);
+    std::int16_t phraseIndexCount = 0;
+    std::vector<QString> hintLines = std::vector<QString>(kHintCapacity);
+    std::int32_t hintCount = 0;
+};
+
+}  // namespace qelvan

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qelvan {
+
+// An opaque window handle of the desktop; 0 is no window.
+using WindowHandle = std::uint64_t;
+
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The desktop calls the keyboard relies on. Coordinates are Qt's logical pixels, so the
+// keyboard's layout arithmetic is the same at every display scale; backends convert.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // The window that has the foreground now, or 0.
+    virtual WindowHandle foregroundWindow() = 0;
+    // The root/desktop window.
+    virtual WindowHandle desktopWindow() = 0;
+    // Brings the window to the front with the keyboard focus; 0 or a window that has gone
+    // changes nothing.
+    virtual void activate(WindowHandle window) = 0;
+    // The window's outer rectangle on the screen.
+    virtual ScreenRect windowRect(WindowHandle window) = 0;
+    // Moves the mouse pointer; the control under it then gets an ordinary move event.
+    virtual void setPointerPos(int x, int y) = 0;
+    // Puts the window into, or takes it out of, the always-on-top band.
+    virtual void setTopmost(WindowHandle window, bool on) = 0;
+    // Called once for each keyboard window after its native window exists, for whatever the
+    // platform needs beyond Qt's flags (e.g. refusing activation on click).
+    virtual void prepareKeyboardWindow(WindowHandle window, bool takesFocus) {
+        (void)window;
+        (void)takesFocus;
+    }
+};
+
+}  // namespace qelvan

@@ -1,0 +1,154 @@
+#include "windows/artwork.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+
+namespace qelvan {
+namespace {
+
+QPixmap canvas(int w, int h) {
+    QPixmap pixmap(w, h);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+void arrow(QPainter& p, QPointF from, QPointF to, double head) {
+    p.drawLine(from, to);
+    const QPointF d = (to - from) / std::max(1.0, std::hypot((to - from).x(), (to - from).y()));
+    const QPointF n(-d.y(), d.x());
+    QPolygonF tip{to, to - d * head + n * head * 0.6, to - d * head - n * head * 0.6};
+    p.setBrush(p.pen().color());
+    p.drawPolygon(tip);
+}
+
+void cross(QPainter& p, QRectF r) {
+    p.drawLine(r.topLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomLeft());
+}
+
+// A small yellow frame with a black arrow pointing up.
+void upArrowMark(QPainter& p, QRectF r) {
+    p.setPen(QPen(QColor(40, 40, 0), 1));
+    p.setBrush(QColor(255, 220, 0));
+    p.drawRect(r);
+    p.setPen(QPen(Qt::black, std::max(1.0, r.width() / 8)));
+    arrow(p, QPointF(r.center().x(), r.bottom() - r.height() * 0.15),
+          QPointF(r.center().x(), r.top() + r.height() * 0.15), r.width() * 0.35);
+}
+
+}  // namespace
+
+QPixmap pictureOf(Picture picture) {
+    switch (picture) {
+        case Picture::None: return {};
+        case Picture::Backspace: {
+            QPixmap pm = canvas(27, 13);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::black, 1.6));
+            cross(p, QRectF(2, 3, 7, 7));
+            arrow(p, QPointF(25, 6.5), QPointF(12, 6.5), 4);
+            return pm;
+        }
+        case Picture::Delete: {
+            QPixmap pm = canvas(29, 14);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::black, 1.6));
+            arrow(p, QPointF(2, 7), QPointF(16, 7), 4);
+            cross(p, QRectF(19, 3, 8, 8));
+            return pm;
+        }
+        case Picture::Tab: {
+            QPixmap pm = canvas(34, 14);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::black, 1.6));
+            arrow(p, QPointF(2, 7), QPointF(20, 7), 4);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(23, 2, 9, 10));
+            return pm;
+        }
+        case Picture::Enter: {
+            QPixmap pm = canvas(22, 17);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::black, 1.8));
+            p.drawLine(QPointF(18, 2), QPointF(18, 11));
+            arrow(p, QPointF(18, 11), QPointF(3, 11), 4.5);
+            return pm;
+        }
+        case Picture::Minimise: {
+            QPixmap pm = canvas(13, 13);
+            QPainter p(&pm);
+            p.fillRect(QRect(2, 8, 9, 3), Qt::black);
+            return pm;
+        }
+        case Picture::Close: {
+            QPixmap pm = canvas(16, 16);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            QRadialGradient g(QPointF(6, 5), 9);
+            g.setColorAt(0, QColor(255, 120, 110));
+            g.setColorAt(1, QColor(190, 20, 20));
+            p.setBrush(g);
+            p.setPen(QPen(QColor(120, 0, 0), 1));
+            p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+            p.setPen(QPen(Qt::white, 2));
+            cross(p, QRectF(5, 5, 6, 6));
+            return pm;
+        }
+    }
+    return {};
+}
+
+QPixmap backgroundTexture(int width, int height) {
+    QPixmap pm(width, height);
+    pm.fill(QColor(18, 64, 40));
+    QPainter p(&pm);
+    // A fixed seed keeps the texture the same at every start.
+    QRandomGenerator rng(0x5eed);
+    for (int i = 0; i < width * height / 6; ++i) {
+        const int shade = rng.bounded(-14, 15);
+        p.setPen(QColor(18 + shade / 2, 64 + shade, 40 + shade / 2));
+        p.drawPoint(rng.bounded(width), rng.bounded(height));
+    }
+    return pm;
+}
+
+QIcon keyboardIcon(bool withUpArrowMark) {
+    QPixmap pm = canvas(32, 32);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Launch pad and tower.
+    p.fillRect(QRect(2, 27, 28, 4), QColor(90, 90, 90));
+    p.fillRect(QRect(23, 6, 3, 21), QColor(200, 60, 30));
+    // Orange tank, white orbiter with black nose, two boosters.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 120, 40));
+    p.drawRoundedRect(QRectF(13, 5, 6, 22), 3, 3);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(9.5, 3, 3, 24), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(19.5, 3, 3, 24), 1.5, 1.5);
+    QPainterPath orbiter;
+    orbiter.moveTo(6, 27);
+    orbiter.lineTo(6, 14);
+    orbiter.quadTo(6, 8, 9, 6);
+    orbiter.lineTo(9, 27);
+    p.drawPath(orbiter);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QRectF(7, 6, 2, 3));
+    if (withUpArrowMark) upArrowMark(p, QRectF(19, 19, 12, 12));
+    return QIcon(pm);
+}
+
+QCursor sendCursor() {
+    QPixmap pm = canvas(32, 32);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    upArrowMark(p, QRectF(4, 2, 18, 22));
+    return QCursor(pm, 13, 3);
+}
+
+}  // namespace qelvan

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace qelvan {
+
+// The keyboard's pictures, drawn by the program itself.
+enum class Picture { None, Backspace, Delete, Tab, Enter, Minimise, Close };
+
+QPixmap pictureOf(Picture picture);
+// Dark green texture for the window background.
+QPixmap backgroundTexture(int width, int height);
+// The shuttle on its launch pad; the composition board's carries an up-arrow mark.
+QIcon keyboardIcon(bool withUpArrowMark);
+// Pointer over the Send button: a black arrow pointing up in a yellow frame.
+QCursor sendCursor();
+
+}  // namespace qelvan

@@ -1,0 +1,102 @@
+#include "windows/control_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace qelvan {
+
+int mouseCode(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return LeftButton;
+        case Qt::RightButton: return RightButton;
+        case Qt::MiddleButton: return MiddleButton;
+        default: return 0;
+    }
+}
+
+ControlButton::ControlButton(QWidget* parent, Face face) : QWidget(parent), face_(face) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ControlButton::setCaption(const QString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    update();
+}
+
+void ControlButton::setBackColour(Colour colour) {
+    if (colour == backColour_) return;
+    backColour_ = colour;
+    update();
+}
+
+void ControlButton::setFontSize(double points) {
+    if (font().pointSizeF() == points) return;
+    QFont f = font();
+    f.setPointSizeF(points);
+    setFont(f);
+    update();
+}
+
+void ControlButton::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    update();
+}
+
+void ControlButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    if (face_ == Face::Standard) {
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state |= held_ ? QStyle::State_Sunken : QStyle::State_Raised;
+        p.fillRect(r, palette().button());
+        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
+    } else {
+        // 0x00BBGGRR
+        p.fillRect(r, QColor(backColour_ & 0xFF, (backColour_ >> 8) & 0xFF, (backColour_ >> 16) & 0xFF));
+        p.setPen(held_ ? QColor(64, 64, 64) : QColor(255, 255, 255));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(held_ ? QColor(255, 255, 255) : QColor(64, 64, 64));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    const QPoint shift = held_ ? QPoint(1, 1) : QPoint();
+    if (!picture_.isNull()) {
+        const QSize size = picture_.deviceIndependentSize().toSize();
+        p.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2) + shift, size),
+                     picture_);
+    }
+    if (!caption_.isEmpty()) {
+        p.setPen(palette().color(QPalette::ButtonText));
+        if (face_ == Face::Graphical) p.setPen(Qt::black);
+        p.setFont(font());
+        p.drawText(r.translated(shift), Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
+    }
+}
+
+void ControlButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        held_ = true;
+        update();
+    }
+    emit mouseDown(mouseCode(event->button()));
+}
+
+void ControlButton::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasHeld = held_ && event->button() == Qt::LeftButton;
+    if (wasHeld) {
+        held_ = false;
+        update();
+    }
+    emit mouseUp(mouseCode(event->button()));
+    if (wasHeld && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void ControlButton::mouseMoveEvent(QMouseEvent*) { emit mouseMoved(); }
+
+}  // namespace qelvan

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "data/boards.h"
+
+namespace qelvan {
+
+// Mouse button codes the handlers act on.
+enum MouseCode : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+int mouseCode(Qt::MouseButton button);
+
+// A button of the keyboard: a caption (or a picture) on a back colour. It reports every
+// pointer movement over it, mouse-down and mouse-up with their button code, and clicks, and it
+// never takes the keyboard focus. Captions follow the access-key convention: "&&" shows "&".
+class ControlButton : public QWidget {
+    Q_OBJECT
+public:
+    enum class Face { Graphical, Standard };
+    explicit ControlButton(QWidget* parent, Face face = Face::Graphical);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    Colour backColour() const { return backColour_; }
+    void setBackColour(Colour colour);
+    double fontSize() const { return font().pointSizeF(); }
+    void setFontSize(double points);
+    void setPicture(const QPixmap& picture);
+    bool isHeld() const { return held_; }
+
+signals:
+    void mouseDown(int button);
+    void mouseUp(int button);
+    void mouseMoved();
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Face face_;
+    QString caption_;
+    Colour backColour_ = 0xE0E0E0;
+    QPixmap picture_;
+    bool held_ = false;
+};
+
+}  // namespace qelvan

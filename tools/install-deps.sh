@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs every Debian package the build, the tests and the table generator need.
+# Safe to repeat: packages already present are skipped by apt.
+set -e
+pkgs="cmake g++ pkg-config qt6-base-dev libx11-dev libxtst-dev libgtest-dev libbenchmark-dev
+      xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
+      unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang"
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends $missing
+fi
