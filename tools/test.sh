@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what is missing, builds with warnings as errors, and runs every test: unit tests,
+# the table checks, the desktop tests (each starts its own Xvfb and window manager), then the
+# unit tests again under the address and undefined-behaviour sanitizers.
+set -e
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$top/tools/install-deps.sh"
+
+cmake -S "$top" -B "$top/build-ci" -DCMAKE_BUILD_TYPE=Debug -DQELVAN_WERROR=ON >/dev/null
+cmake --build "$top/build-ci" -j"$jobs"
+(cd "$top/build-ci" && ctest --output-on-failure -j"$jobs" -LE desktop)
+(cd "$top/build-ci" && ctest --output-on-failure -L desktop)
+
+cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQELVAN_WERROR=ON -DQELVAN_SANITIZE=ON \
+      -DQELVAN_BUILD_TOOLS=OFF -DQELVAN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$top/build-asan" -j"$jobs"
+(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L unit)
