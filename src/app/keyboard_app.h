@@ -12,7 +12,7 @@ namespace qelvan {
 // The program: the desktop, the direct window from the start, and the composition board from
 // the first time it is needed.
 class KeyboardApp : public KeyboardPair {
-public:
+  public:
     using ErrorHandler = std::function<void(const TableFileError&)>;
 
     KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<KeystrokeSender> sender,
@@ -29,7 +29,7 @@ public:
     KeystrokeSender& systemSender() override { return *sender_; }
     void quit() override;
 
-private:
+  private:
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
     QDir tables_;

@@ -12,12 +12,12 @@ namespace qelvan {
 
 // A 16-bit truth value: true is stored as -1, false as 0, and any non-zero value is true.
 class Truth {
-public:
+  public:
     constexpr Truth(bool value = false) : value_(value ? -1 : 0) {}
     constexpr operator bool() const { return value_ != 0; }
     constexpr std::int16_t raw() const { return value_; }
 
-private:
+  private:
     std::int16_t value_;
 };
 
@@ -69,9 +69,7 @@ struct KeyboardState : TableData {
     std::int16_t pasteKind = 0;  // 0 nothing to put back, 1 whole text sent, 2 selection sent
 
     const Board& board() const { return kBoards[boardNumber(boardScheme, boardLevel)]; }
-    const BoardTables& boardTables() const {
-        return boards[boardNumber(boardScheme, boardLevel)];
-    }
+    const BoardTables& boardTables() const { return boards[boardNumber(boardScheme, boardLevel)]; }
 };
 
 }  // namespace qelvan

@@ -34,8 +34,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(), qelvan::createSystemKeystrokeSender(),
-                                 QDir::current(), qelvan::reportTableError);
+    qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(),
+                                 qelvan::createSystemKeystrokeSender(), QDir::current(),
+                                 qelvan::reportTableError);
     if (!keyboard.start()) return 1;
     return app.exec();
 }

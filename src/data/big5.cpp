@@ -9,8 +9,12 @@
 namespace qelvan {
 namespace {
 
-bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool isTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
+bool isLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+bool isTrailByte(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+}
 
 // Decodes bytes already known to be well-formed pairs and ASCII.
 QString decodeWellFormed(QByteArrayView bytes) {
@@ -44,7 +48,8 @@ QString decodeBig5(QByteArrayView bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             ++i;
-        } else if (isLeadByte(b) && i + 1 < n && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+        } else if (isLeadByte(b) && i + 1 < n &&
+                   isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
             i += 2;
         } else {
             flushRun(i);

@@ -16,7 +16,7 @@ inline constexpr Colour kBandBlue = 0xFFC0C0;
 
 // A set of key positions (0-120), written as inclusive ranges.
 class KeySet {
-public:
+  public:
     constexpr KeySet() = default;
     constexpr KeySet(std::initializer_list<std::pair<int, int>> ranges) {
         for (auto [from, to] : ranges)
@@ -27,25 +27,27 @@ public:
         return key >= 0 && key < kKeyCount && (bits_[key / 64] >> (key % 64) & 1);
     }
 
-private:
+  private:
     std::array<std::uint64_t, 2> bits_{};
 };
 
 // One of the four boards and what the keyboard's behaviour attaches to it.
 struct Board {
-    int number;            // 2 x scheme + level
+    int number;  // 2 x scheme + level
     const char* name;
-    std::array<const char*, 3> files;    // titles, cells, key captions
-    std::array<int, 8> bandBounds;       // last key of each colour band; 0 = none
-    int ampersandKey;                    // key number whose group shows "&" ...
-    int ampersandCell;                   // ... on this cell
-    KeySet repeatClickKeys;  // a second click on the same cell returns to the centre key
-    KeySet noAssociationKeys;  // characters of these keys never open phrases
+    std::array<const char*, 3> files;  // titles, cells, key captions
+    std::array<int, 8> bandBounds;     // last key of each colour band; 0 = none
+    int ampersandKey;                  // key number whose group shows "&" ...
+    int ampersandCell;                 // ... on this cell
+    KeySet repeatClickKeys;            // a second click on the same cell returns to the centre key
+    KeySet noAssociationKeys;          // characters of these keys never open phrases
 };
 
 extern const std::array<Board, kBoardCount> kBoards;
 
-inline int boardNumber(int scheme, int level) { return 2 * scheme + level; }
+inline int boardNumber(int scheme, int level) {
+    return 2 * scheme + level;
+}
 
 // The band colour of key k (1000-1120) for the given boundaries.
 Colour bandColour(int key, const std::array<int, 8>& bounds);

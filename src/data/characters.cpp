@@ -7,8 +7,8 @@ namespace {
 qsizetype unitsOf(QStringView text, qsizetype n) {
     qsizetype i = 0;
     for (qsizetype c = 0; c < n && i < text.size(); ++c) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() &&
-                          text[i + 1].isLowSurrogate();
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         i += pair ? 2 : 1;
     }
     return i;

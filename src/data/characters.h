@@ -14,7 +14,9 @@ qsizetype characterCount(QStringView text);
 QString leftCharacters(QStringView text, qsizetype n);
 // The text without its first n characters.
 QString dropCharacters(QStringView text, qsizetype n);
-inline QString firstCharacter(QStringView text) { return leftCharacters(text, 1); }
+inline QString firstCharacter(QStringView text) {
+    return leftCharacters(text, 1);
+}
 // Each character of the text as its own string.
 QStringList splitCharacters(QStringView text);
 

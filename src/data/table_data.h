@@ -7,9 +7,9 @@
 
 namespace qelvan {
 
-inline constexpr int kKeyCount = 121;       // keys 1000-1120
+inline constexpr int kKeyCount = 121;  // keys 1000-1120
 inline constexpr int kFirstKey = 1000;
-inline constexpr int kCellCount = 42;       // 6 columns x 7 rows
+inline constexpr int kCellCount = 42;  // 6 columns x 7 rows
 inline constexpr int kBoardCount = 4;
 inline constexpr int kPhraseCapacity = 200001;
 inline constexpr int kPhraseIndexCapacity = 10001;

@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-QString pathIn(const QDir& dir, const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+QString pathIn(const QDir& dir, const char* name) {
+    return dir.filePath(QString::fromLatin1(name));
+}
 
 }  // namespace
 
@@ -75,19 +77,20 @@ std::optional<TableFileError> readBoardFile(const QString& path,
 }
 
 std::optional<TableFileError> loadTables(const QDir& dir, TableData& data) {
-    static constexpr const char* kBoardFiles[kBoardCount][3] = {
-        {"a1.txt", "a2.txt", "a3.txt"},
-        {"b1.txt", "b2.txt", "b3.txt"},
-        {"c1.txt", "c2.txt", "c3.txt"},
-        {"d1.txt", "d2.txt", "d3.txt"}};
+    static constexpr const char* kBoardFiles[kBoardCount][3] = {{"a1.txt", "a2.txt", "a3.txt"},
+                                                                {"b1.txt", "b2.txt", "b3.txt"},
+                                                                {"c1.txt", "c2.txt", "c3.txt"},
+                                                                {"d1.txt", "d2.txt", "d3.txt"}};
     for (int b = 0; b < kBoardCount; ++b) {
         BoardTables& board = data.boards[b];
         std::array<QString, kKeyCount>* tables[3] = {&board.titles, &board.cells, &board.keys};
         for (int t = 0; t < 3; ++t) {
-            if (auto error = readBoardFile(pathIn(dir, kBoardFiles[b][t]), *tables[t])) return error;
+            if (auto error = readBoardFile(pathIn(dir, kBoardFiles[b][t]), *tables[t]))
+                return error;
         }
     }
-    for (auto [name, target] : {std::pair{"e.txt", &data.symbolLine}, std::pair{"G.txt", &data.startLine}}) {
+    for (auto [name, target] :
+         {std::pair{"e.txt", &data.symbolLine}, std::pair{"G.txt", &data.startLine}}) {
         TableLines read = readTableLines(pathIn(dir, name), 1);
         if (read.error) return read.error;
         if (!read.lines.isEmpty()) *target = read.lines.first();

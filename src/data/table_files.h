@@ -12,7 +12,7 @@ namespace qelvan {
 
 // The sixteen table files, in the order they are created and read.
 inline const std::array<const char*, 16> kTableFileNames = {
-    "a1.txt", "a2.txt", "a3.txt", "b1.txt", "b2.txt", "b3.txt", "c1.txt", "c2.txt",
+    "a1.txt", "a2.txt", "a3.txt", "b1.txt", "b2.txt", "b3.txt", "c1.txt",  "c2.txt",
     "c3.txt", "d1.txt", "d2.txt", "d3.txt", "e.txt",  "G.txt",  "wtt.txt", "wttp.txt"};
 
 // A table file that could not be created or read, with the system's reason.

@@ -31,7 +31,8 @@ void paintBands(KeyboardWindow& window, const std::array<int, 8>& bounds) {
 void toggleLevel(KeyboardWindow& window) {
     KeyboardState& s = window.state;
     s.boardLevel = static_cast<std::int16_t>((s.boardLevel + 1) % 2);
-    window.control(ControlId::LevelToggle)->setCaption(s.boardLevel == 1 ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
+    window.control(ControlId::LevelToggle)
+        ->setCaption(s.boardLevel == 1 ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
     showCurrentBoard(window);
 }
 
@@ -39,7 +40,8 @@ void toggleScheme(KeyboardWindow& window) {
     KeyboardState& s = window.state;
     s.boardScheme = static_cast<std::int16_t>((s.boardScheme + 1) % 2);
     // The button names the scheme the next click switches to.
-    window.control(ControlId::SchemeToggle)->setCaption(s.boardScheme == 1 ? QStringLiteral("拼") : QStringLiteral("部"));
+    window.control(ControlId::SchemeToggle)
+        ->setCaption(s.boardScheme == 1 ? QStringLiteral("拼") : QStringLiteral("部"));
     showCurrentBoard(window);
 }
 

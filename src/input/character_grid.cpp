@@ -23,7 +23,9 @@ constexpr double kGroupFont = 13;
 constexpr std::int16_t kNothingRecorded = -1;
 
 // The picked character's own cell and a one-character tail use this size.
-double pickFont(const KeyboardWindow& window) { return window.isComposition() ? 12 : 13; }
+double pickFont(const KeyboardWindow& window) {
+    return window.isComposition() ? 12 : 13;
+}
 
 std::int16_t lengthMinusOne(QStringView text) {
     return static_cast<std::int16_t>(characterCount(text) - 1);

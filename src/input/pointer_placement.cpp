@@ -35,11 +35,13 @@ void placeOn(KeyboardWindow& window, const QWidget& control, const Divisors& d) 
 
 }  // namespace
 
-QPoint keyPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect, bool isComposition) {
+QPoint keyPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect,
+                          bool isComposition) {
     return position(leftTwips, topTwips, windowRect, isComposition, kKeyDivisors);
 }
 
-QPoint cellPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect, bool isComposition) {
+QPoint cellPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect,
+                           bool isComposition) {
     return position(leftTwips, topTwips, windowRect, isComposition, kCellDivisors);
 }
 
@@ -47,6 +49,8 @@ void pointToKey(KeyboardWindow& window, int keyNumber) {
     placeOn(window, window.key(keyNumber), kKeyDivisors);
 }
 
-void pointToCell(KeyboardWindow& window, int cell) { placeOn(window, window.cell(cell), kCellDivisors); }
+void pointToCell(KeyboardWindow& window, int cell) {
+    placeOn(window, window.cell(cell), kCellDivisors);
+}
 
 }  // namespace qelvan

@@ -10,14 +10,20 @@
 namespace qelvan {
 namespace {
 
-enum RepeatKind : std::int16_t { NoRepeat = 0, RepeatSpace = 1, HeldBackspace = 2, RepeatArrow = 3, HeldDelete = 4 };
+enum RepeatKind : std::int16_t {
+    NoRepeat = 0,
+    RepeatSpace = 1,
+    HeldBackspace = 2,
+    RepeatArrow = 3,
+    HeldDelete = 4
+};
 
 enum class Trigger { Click, MouseDown };
 
 struct EditKeyBehaviour {
     EditKey key;
     Trigger trigger;
-    const char16_t* sequence;  // nullptr: the arrow of repeatArrow
+    const char16_t* sequence;    // nullptr: the arrow of repeatArrow
     std::optional<Paced> pause;  // on the direct window; the composition board never pauses
     bool clearsUndo;
     // While the left button holds the key; the key's mouse-up (and any other button) ends it.
@@ -45,13 +51,15 @@ const EditKeyBehaviour& behaviourOf(EditKey key) {
 
 ControlId controlOf(EditKey key) {
     static constexpr std::array<ControlId, 10> kControls = {
-        ControlId::Esc,   ControlId::Backspace, ControlId::Delete,     ControlId::TabOrSend,
-        ControlId::Space, ControlId::Enter,     ControlId::ArrowLeft,  ControlId::ArrowRight,
+        ControlId::Esc,     ControlId::Backspace, ControlId::Delete,    ControlId::TabOrSend,
+        ControlId::Space,   ControlId::Enter,     ControlId::ArrowLeft, ControlId::ArrowRight,
         ControlId::ArrowUp, ControlId::ArrowDown};
     return kControls[int(key)];
 }
 
-int arrowIndex(EditKey key) { return int(key) - int(EditKey::Left); }
+int arrowIndex(EditKey key) {
+    return int(key) - int(EditKey::Left);
+}
 
 // The left button's action: pause, send, and what it does to undo and repeat.
 void press(KeyboardWindow& window, const EditKeyBehaviour& b) {
@@ -74,7 +82,8 @@ void press(KeyboardWindow& window, const EditKeyBehaviour& b) {
 }  // namespace
 
 void sendArrow(KeystrokeSender& sender, int index) {
-    static const std::array<const char16_t*, 4> kArrows = {u"{left}", u"{RIGHT}", u"{UP}", u"{DOWN}"};
+    static const std::array<const char16_t*, 4> kArrows = {u"{left}", u"{RIGHT}", u"{UP}",
+                                                           u"{DOWN}"};
     if (index >= 0 && index < 4) sender.send(QString::fromUtf16(kArrows[index]));
 }
 

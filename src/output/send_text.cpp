@@ -18,6 +18,8 @@ QString escapeForSending(QStringView text) {
     return out;
 }
 
-void sendText(KeystrokeSender& sender, QStringView text) { sender.send(escapeForSending(text)); }
+void sendText(KeystrokeSender& sender, QStringView text) {
+    sender.send(escapeForSending(text));
+}
 
 }  // namespace qelvan

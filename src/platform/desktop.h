@@ -17,7 +17,7 @@ struct ScreenRect {
 // The desktop calls the keyboard relies on. Coordinates are Qt's logical pixels, so the
 // keyboard's layout arithmetic is the same at every display scale; backends convert.
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // The window that has the foreground now, or 0.

@@ -10,7 +10,7 @@ namespace qelvan {
 // Types key sequences into whatever has the keyboard focus, returning without waiting for
 // the receiver.
 class KeystrokeSender {
-public:
+  public:
     virtual ~KeystrokeSender() = default;
 
     // Parses and types the sequence. A malformed sequence types nothing and returns false.
@@ -21,7 +21,7 @@ public:
         return true;
     }
 
-protected:
+  protected:
     virtual void type(const std::vector<KeyAction>& actions) = 0;
 };
 

@@ -41,7 +41,8 @@ void upArrowMark(QPainter& p, QRectF r) {
 
 QPixmap pictureOf(Picture picture) {
     switch (picture) {
-        case Picture::None: return {};
+        case Picture::None:
+            return {};
         case Picture::Backspace: {
             QPixmap pm = canvas(27, 13);
             QPainter p(&pm);

@@ -8,10 +8,14 @@ namespace qelvan {
 
 int mouseCode(Qt::MouseButton button) {
     switch (button) {
-        case Qt::LeftButton: return LeftButton;
-        case Qt::RightButton: return RightButton;
-        case Qt::MiddleButton: return MiddleButton;
-        default: return 0;
+        case Qt::LeftButton:
+            return LeftButton;
+        case Qt::RightButton:
+            return RightButton;
+        case Qt::MiddleButton:
+            return MiddleButton;
+        default:
+            return 0;
     }
 }
 
@@ -57,7 +61,8 @@ void ControlButton::paintEvent(QPaintEvent*) {
         style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
     } else {
         // 0x00BBGGRR
-        p.fillRect(r, QColor(backColour_ & 0xFF, (backColour_ >> 8) & 0xFF, (backColour_ >> 16) & 0xFF));
+        p.fillRect(
+            r, QColor(backColour_ & 0xFF, (backColour_ >> 8) & 0xFF, (backColour_ >> 16) & 0xFF));
         p.setPen(held_ ? QColor(64, 64, 64) : QColor(255, 255, 255));
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());
@@ -68,8 +73,10 @@ void ControlButton::paintEvent(QPaintEvent*) {
     const QPoint shift = held_ ? QPoint(1, 1) : QPoint();
     if (!picture_.isNull()) {
         const QSize size = picture_.deviceIndependentSize().toSize();
-        p.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2) + shift, size),
-                     picture_);
+        p.drawPixmap(
+            QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2) + shift,
+                  size),
+            picture_);
     }
     if (!caption_.isEmpty()) {
         p.setPen(palette().color(QPalette::ButtonText));
@@ -97,6 +104,8 @@ void ControlButton::mouseReleaseEvent(QMouseEvent* event) {
     if (wasHeld && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-void ControlButton::mouseMoveEvent(QMouseEvent*) { emit mouseMoved(); }
+void ControlButton::mouseMoveEvent(QMouseEvent*) {
+    emit mouseMoved();
+}
 
 }  // namespace qelvan

@@ -17,7 +17,7 @@ int mouseCode(Qt::MouseButton button);
 // never takes the keyboard focus. Captions follow the access-key convention: "&&" shows "&".
 class ControlButton : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Face { Graphical, Standard };
     explicit ControlButton(QWidget* parent, Face face = Face::Graphical);
 
@@ -30,19 +30,19 @@ public:
     void setPicture(const QPixmap& picture);
     bool isHeld() const { return held_; }
 
-signals:
+  signals:
     void mouseDown(int button);
     void mouseUp(int button);
     void mouseMoved();
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     Face face_;
     QString caption_;
     Colour backColour_ = 0xE0E0E0;

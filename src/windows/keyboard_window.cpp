@@ -20,26 +20,33 @@ namespace qelvan {
 namespace {
 
 QRect twipsToPixels(int left, int top, int width, int height) {
-    return QRect(int(std::lrint(left / double(kTwipsPerPixel))), int(std::lrint(top / double(kTwipsPerPixel))),
-                 int(std::lrint(width / double(kTwipsPerPixel))), int(std::lrint(height / double(kTwipsPerPixel))));
+    return QRect(int(std::lrint(left / double(kTwipsPerPixel))),
+                 int(std::lrint(top / double(kTwipsPerPixel))),
+                 int(std::lrint(width / double(kTwipsPerPixel))),
+                 int(std::lrint(height / double(kTwipsPerPixel))));
 }
 
 QCursor cursorOf(PointerShape shape, bool composition) {
     switch (shape) {
-        case PointerShape::SizeAll: return Qt::SizeAllCursor;
-        case PointerShape::IBeam: return Qt::IBeamCursor;
-        case PointerShape::WindowIcon: return QCursor(keyboardIcon(composition).pixmap(32, 32), 0, 0);
-        case PointerShape::Send: return sendCursor();
+        case PointerShape::SizeAll:
+            return Qt::SizeAllCursor;
+        case PointerShape::IBeam:
+            return Qt::IBeamCursor;
+        case PointerShape::WindowIcon:
+            return QCursor(keyboardIcon(composition).pixmap(32, 32), 0, 0);
+        case PointerShape::Send:
+            return sendCursor();
         case PointerShape::Arrow:
-        case PointerShape::Window: return Qt::ArrowCursor;
+        case PointerShape::Window:
+            return Qt::ArrowCursor;
     }
     return Qt::ArrowCursor;
 }
 
 constexpr std::pair<ControlId, EditKey> kEditKeyControls[] = {
-    {ControlId::Esc, EditKey::Esc},         {ControlId::Backspace, EditKey::Backspace},
-    {ControlId::Delete, EditKey::Delete},   {ControlId::Space, EditKey::Space},
-    {ControlId::Enter, EditKey::Enter},     {ControlId::ArrowLeft, EditKey::Left},
+    {ControlId::Esc, EditKey::Esc},          {ControlId::Backspace, EditKey::Backspace},
+    {ControlId::Delete, EditKey::Delete},    {ControlId::Space, EditKey::Space},
+    {ControlId::Enter, EditKey::Enter},      {ControlId::ArrowLeft, EditKey::Left},
     {ControlId::ArrowRight, EditKey::Right}, {ControlId::ArrowUp, EditKey::Up},
     {ControlId::ArrowDown, EditKey::Down},
 };
@@ -87,12 +94,14 @@ KeyboardWindow::~KeyboardWindow() = default;
 ControlButton* KeyboardWindow::makeButton(const ControlSpec& spec) {
     auto* button = new ControlButton(this, spec.face);
     button->setGeometry(twipsToPixels(spec.left, spec.top, spec.width, spec.height));
-    button->setFont(keyboardFont(spec.id == ControlId::Title ? QStringLiteral("宋体") : layout_.fontFamily,
-                                 spec.fontPoints, spec.bold));
+    button->setFont(
+        keyboardFont(spec.id == ControlId::Title ? QStringLiteral("宋体") : layout_.fontFamily,
+                     spec.fontPoints, spec.bold));
     button->setCaption(spec.caption);
     if (spec.picture != Picture::None) button->setPicture(pictureOf(spec.picture));
     if (!spec.tooltip.isEmpty()) button->setToolTip(spec.tooltip.trimmed());
-    if (spec.pointer != PointerShape::Window) button->setCursor(cursorOf(spec.pointer, composition_));
+    if (spec.pointer != PointerShape::Window)
+        button->setCursor(cursorOf(spec.pointer, composition_));
     return button;
 }
 
@@ -111,7 +120,8 @@ void KeyboardWindow::buildControls() {
     const QFont keyFont = keyboardFont(QStringLiteral("宋体"), 9);
     for (int k = 0; k < kKeyCount; ++k) {
         auto* key = new ControlButton(this);
-        key->setGeometry(twipsToPixels(layout_.keyLeft(kFirstKey + k), layout_.keyTop(kFirstKey + k), 495, 255));
+        key->setGeometry(
+            twipsToPixels(layout_.keyLeft(kFirstKey + k), layout_.keyTop(kFirstKey + k), 495, 255));
         key->setFont(keyFont);
         keys_[k] = key;
     }
@@ -128,37 +138,50 @@ void KeyboardWindow::buildControls() {
 void KeyboardWindow::connectHandlers() {
     for (int i = 0; i < kCellCount; ++i) {
         connect(cells_[i], &ControlButton::mouseMoved, this, [this, i] { cellHover(*this, i); });
-        connect(cells_[i], &ControlButton::mouseDown, this, [this, i](int b) { cellMouseDown(*this, i, b); });
+        connect(cells_[i], &ControlButton::mouseDown, this,
+                [this, i](int b) { cellMouseDown(*this, i, b); });
     }
     for (int k = 0; k < kKeyCount; ++k) {
         const int number = kFirstKey + k;
-        connect(keys_[k], &ControlButton::mouseMoved, this, [this, number] { keyHover(*this, number); });
-        connect(keys_[k], &ControlButton::mouseDown, this, [this, number](int b) { keyPress(*this, number, b); });
+        connect(keys_[k], &ControlButton::mouseMoved, this,
+                [this, number] { keyHover(*this, number); });
+        connect(keys_[k], &ControlButton::mouseDown, this,
+                [this, number](int b) { keyPress(*this, number, b); });
     }
     connect(&title(), &ControlButton::mouseMoved, this, [this] { applyCaptureRule(*this); });
     for (auto [id, key] : kEditKeyControls) {
         ControlButton* c = control(id);
-        connect(c, &ControlButton::mouseDown, this, [this, key](int b) { editKeyDown(*this, key, b); });
+        connect(c, &ControlButton::mouseDown, this,
+                [this, key](int b) { editKeyDown(*this, key, b); });
         connect(c, &ControlButton::mouseUp, this, [this, key](int b) { editKeyUp(*this, key, b); });
         connect(c, &ControlButton::clicked, this, [this, key] { editKeyClick(*this, key); });
     }
     ControlButton* tabOrSend = control(ControlId::TabOrSend);
     if (composition_)
-        connect(tabOrSend, &ControlButton::mouseDown, this, [this](int b) { sendButtonDown(*this, b); });
+        connect(tabOrSend, &ControlButton::mouseDown, this,
+                [this](int b) { sendButtonDown(*this, b); });
     else
-        connect(tabOrSend, &ControlButton::clicked, this, [this] { editKeyClick(*this, EditKey::Tab); });
-    connect(control(ControlId::LevelToggle), &ControlButton::clicked, this, [this] { toggleLevel(*this); });
-    connect(control(ControlId::SchemeToggle), &ControlButton::clicked, this, [this] { toggleScheme(*this); });
-    connect(control(ControlId::Minimise), &ControlButton::clicked, this, [this] { minimiseToTray(*this); });
+        connect(tabOrSend, &ControlButton::clicked, this,
+                [this] { editKeyClick(*this, EditKey::Tab); });
+    connect(control(ControlId::LevelToggle), &ControlButton::clicked, this,
+            [this] { toggleLevel(*this); });
+    connect(control(ControlId::SchemeToggle), &ControlButton::clicked, this,
+            [this] { toggleScheme(*this); });
+    connect(control(ControlId::Minimise), &ControlButton::clicked, this,
+            [this] { minimiseToTray(*this); });
     connect(control(ControlId::Close), &ControlButton::clicked, this, [this] { pair_.quit(); });
-    connect(control(ControlId::Close), &ControlButton::mouseMoved, this, [this] { setPointer(PointerShape::Arrow); });
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        trayEvent(*this, reason == QSystemTrayIcon::Trigger ? LeftButton : 0);
-    });
+    connect(control(ControlId::Close), &ControlButton::mouseMoved, this,
+            [this] { setPointer(PointerShape::Arrow); });
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                trayEvent(*this, reason == QSystemTrayIcon::Trigger ? LeftButton : 0);
+            });
     connect(&timer1_, &QTimer::timeout, this, [this] { repeatTick(*this); });
 }
 
-WindowHandle KeyboardWindow::handle() { return static_cast<WindowHandle>(winId()); }
+WindowHandle KeyboardWindow::handle() {
+    return static_cast<WindowHandle>(winId());
+}
 
 void KeyboardWindow::focusOutput() {
     if (composition_)
@@ -177,11 +200,16 @@ void KeyboardWindow::setPointer(PointerShape shape) {
     setCursor(cursorOf(shape, composition_));
 }
 
-int KeyboardWindow::leftTwips() const { return x() * kTwipsPerPixel; }
-int KeyboardWindow::topTwips() const { return y() * kTwipsPerPixel; }
+int KeyboardWindow::leftTwips() const {
+    return x() * kTwipsPerPixel;
+}
+int KeyboardWindow::topTwips() const {
+    return y() * kTwipsPerPixel;
+}
 
 void KeyboardWindow::moveToTwips(int left, int top) {
-    move(int(std::lrint(left / double(kTwipsPerPixel))), int(std::lrint(top / double(kTwipsPerPixel))));
+    move(int(std::lrint(left / double(kTwipsPerPixel))),
+         int(std::lrint(top / double(kTwipsPerPixel))));
 }
 
 void KeyboardWindow::mousePressEvent(QMouseEvent* event) {

@@ -20,7 +20,7 @@ class KeyboardWindow;
 
 // What a window needs of the program around it: the other window, the desktop, the end.
 class KeyboardPair {
-public:
+  public:
     virtual ~KeyboardPair() = default;
     virtual KeyboardWindow& directWindow() = 0;
     // Brings the composition board into being, hidden and started up, on first use.
@@ -35,7 +35,7 @@ public:
 // differ by their layout and the isComposition flag, and share every handler.
 class KeyboardWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     KeyboardWindow(KeyboardPair& pair, bool composition);
     ~KeyboardWindow() override;
 
@@ -67,13 +67,13 @@ public:
     int topTwips() const;
     void moveToTwips(int left, int top);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void connectHandlers();
     ControlButton* makeButton(const ControlSpec& spec);

@@ -28,15 +28,24 @@ QtKey qtKeyOf(const KeyAction& action) {
         return {key, text};
     }
     switch (action.key) {
-        case NamedKey::Backspace: return {Qt::Key_Backspace, QStringLiteral("\b")};
-        case NamedKey::Tab: return {Qt::Key_Tab, QStringLiteral("\t")};
-        case NamedKey::Enter: return {Qt::Key_Return, QStringLiteral("\r")};
-        case NamedKey::Escape: return {Qt::Key_Escape, QString(QChar(0x1B))};
-        case NamedKey::Delete: return {Qt::Key_Delete, QString(QChar(0x7F))};
-        case NamedKey::Left: return {Qt::Key_Left, {}};
-        case NamedKey::Right: return {Qt::Key_Right, {}};
-        case NamedKey::Up: return {Qt::Key_Up, {}};
-        case NamedKey::Down: return {Qt::Key_Down, {}};
+        case NamedKey::Backspace:
+            return {Qt::Key_Backspace, QStringLiteral("\b")};
+        case NamedKey::Tab:
+            return {Qt::Key_Tab, QStringLiteral("\t")};
+        case NamedKey::Enter:
+            return {Qt::Key_Return, QStringLiteral("\r")};
+        case NamedKey::Escape:
+            return {Qt::Key_Escape, QString(QChar(0x1B))};
+        case NamedKey::Delete:
+            return {Qt::Key_Delete, QString(QChar(0x7F))};
+        case NamedKey::Left:
+            return {Qt::Key_Left, {}};
+        case NamedKey::Right:
+            return {Qt::Key_Right, {}};
+        case NamedKey::Up:
+            return {Qt::Key_Up, {}};
+        case NamedKey::Down:
+            return {Qt::Key_Down, {}};
     }
     return {0, {}};
 }
@@ -49,7 +58,8 @@ void TextBoxSender::type(const std::vector<KeyAction>& actions) {
         const QtKey k = qtKeyOf(action);
         const Qt::KeyboardModifiers mods = qtModifiers(action.modifiers);
         // With Ctrl or Alt held the key is a command, not text.
-        const QString text = (action.modifiers & (ControlModifier | AltModifier)) ? QString() : k.text;
+        const QString text =
+            (action.modifiers & (ControlModifier | AltModifier)) ? QString() : k.text;
         QKeyEvent down(QEvent::KeyPress, k.key, mods, text);
         QCoreApplication::sendEvent(target_, &down);
         QKeyEvent up(QEvent::KeyRelease, k.key, mods, text);

@@ -10,13 +10,13 @@ namespace qelvan {
 // Types key actions straight into a widget of this program (the composition board's text
 // box) as key events, so they land there whatever window the desktop has in front.
 class TextBoxSender : public KeystrokeSender {
-public:
+  public:
     explicit TextBoxSender(QWidget* target) : target_(target) {}
 
-protected:
+  protected:
     void type(const std::vector<KeyAction>& actions) override;
 
-private:
+  private:
     QPointer<QWidget> target_;
 };
 

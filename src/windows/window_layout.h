@@ -13,13 +13,13 @@ inline constexpr int kTwipsPerPixel = 15;  // logical pixels; layouts scale with
 
 // The single controls of a keyboard window (cells and keys are laid out by formula).
 enum class ControlId {
-    Title,          // group title and hints
+    Title,  // group title and hints
     Esc,
     Backspace,
     Delete,
     LevelToggle,
     SchemeToggle,
-    TabOrSend,      // Tab on the direct window, Send on the composition board
+    TabOrSend,  // Tab on the direct window, Send on the composition board
     Space,
     Enter,
     ArrowLeft,
@@ -48,9 +48,9 @@ struct ControlSpec {
 struct WindowLayout {
     int width, height;
     int backgroundWidth, backgroundHeight;  // pixels
-    QString fontFamily;   // of the edit keys and toggles
-    int panelTop;         // top of the title label and edit keys; grid and keys follow it
-    bool hasTextBox;      // Text1 at 120, 120, 8415 x 1095
+    QString fontFamily;                     // of the edit keys and toggles
+    int panelTop;     // top of the title label and edit keys; grid and keys follow it
+    bool hasTextBox;  // Text1 at 120, 120, 8415 x 1095
     std::vector<ControlSpec> controls;
 
     int cellLeft(int cell) const { return 120 + 480 * (cell % 6); }

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "support/test_keyboard.h"
+
+using namespace qelvan;
+using namespace qelvan::testing;
+
+TEST(Startup, PlacesTheWindowFromTheDesktopSize) {
+    struct Case {
+        ScreenRect desktop;
+        QPoint twips;
+        QPoint pixels;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 600}, {1950, 5350}, {130, 357}},
+        {{0, 0, 1024, 768}, {3966, 7870}, {264, 525}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(startPositionTwips(c.desktop), c.twips);
+        TestKeyboard kb;
+        kb.desktop->screen = c.desktop;
+        ASSERT_TRUE(kb.start());
+        EXPECT_EQ(kb.direct().pos(), c.pixels);
+        EXPECT_EQ(kb.direct().size(), QSize(575, 213));
+        EXPECT_TRUE(kb.direct().isVisible());
+        ASSERT_FALSE(kb.desktop->topmostCalls.empty());
+        EXPECT_EQ(kb.desktop->topmostCalls.back(), std::make_pair(kb.direct().handle(), true));
+    }
+}
+
+TEST(Startup, StartTextNoticeCaptionsAndColours) {
+    TestKeyboard kb;
+    kb.write("G.txt", {"一二三四五六七八九十一二三四五六七八九十一二三四五六七", "second line"});
+    kb.write("a3.txt", boardLines({{0, "啊"}, {60, "常用字表"}, {61, "符號標點"}}));
+    kb.write("b3.txt", boardLines({{0, "bbbb"}}));
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    EXPECT_EQ(w.cell(0).caption(), "一");
+    EXPECT_EQ(w.cell(23).caption(), "四");         // only the first 24 characters
+    EXPECT_FALSE(w.cell(24).caption().isEmpty());  // the notice
+    EXPECT_EQ(w.cell(0).backColour(), 0xE0E0E0u);
+    EXPECT_EQ(w.key(1000).caption(), "啊");
+    EXPECT_EQ(w.key(1060).caption(), "常用字表");
+    EXPECT_EQ(w.key(1061).caption(), "符號標點");
+    EXPECT_EQ(w.key(1001).caption(), "");
+    EXPECT_EQ(w.key(1002).backColour(), kBandYellow);
+    EXPECT_EQ(w.key(1003).backColour(), kBandBlue);
+    EXPECT_EQ(w.title().caption(), "Qelvan·繁體版v2.0");
+}
+
+TEST(Startup, EmptyTablesGiveBlankCellsAndTheNotice) {
+    TestKeyboard kb;
+    ASSERT_TRUE(kb.start());
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(kb.direct().cell(i).caption(), "") << i;
+    EXPECT_FALSE(kb.direct().cell(24).caption().isEmpty());
+    for (const char* name : kTableFileNames)
+        EXPECT_TRUE(QFile::exists(kb.dir.filePath(name))) << name;
+}
+
+TEST(Startup, CompositionBoardComesWithTheFirstCaptureAndReadsTheTablesAgain) {
+    TestKeyboard kb;
+    kb.write("a1.txt", boardLines({{5, "before"}}));
+    ASSERT_TRUE(kb.start());
+    EXPECT_FALSE(kb.app->hasCompositionBoard());
+    // A cell hover does not create it.
+    hover(&kb.direct().cell(3));
+    EXPECT_FALSE(kb.app->hasCompositionBoard());
+
+    kb.write("a1.txt", boardLines({{5, "after"}}));
+    kb.desktop->foreground = 777;
+    hover(&kb.direct().title());
+    ASSERT_TRUE(kb.app->hasCompositionBoard());
+    EXPECT_FALSE(kb.board().isVisible());
+    EXPECT_EQ(kb.direct().state.targetWindow, 777u);
+    EXPECT_EQ(kb.direct().state.boards[0].titles[5], "before");
+    EXPECT_EQ(kb.board().state.boards[0].titles[5], "after");
+    EXPECT_EQ(kb.board().pos(), kb.direct().pos());
+}
+
+TEST(Startup, UnreadableTableStopsBeforeAnyWindowShows) {
+    TestKeyboard kb;
+    ASSERT_TRUE(QDir(kb.dir.path()).mkdir("wttp.txt"));
+    EXPECT_FALSE(kb.start());
+    ASSERT_TRUE(kb.error);
+    EXPECT_TRUE(kb.error->fileName.endsWith("wttp.txt"));
+    EXPECT_FALSE(kb.direct().isVisible());
+}
+
+TEST(CaptureRule, RemembersOnlyOutsideWindows) {
+    TestKeyboard kb;
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    kb.desktop->foreground = 500;
+    hover(&w.title());
+    ASSERT_EQ(w.state.targetWindow, 500u);
+    const WindowHandle ignored[] = {0, w.handle(), kb.board().handle(), kb.desktop->root};
+    for (WindowHandle fg : ignored) {
+        kb.desktop->foreground = fg;
+        hover(&w.title());
+        hover(&w.key(1010));
+        EXPECT_EQ(w.state.targetWindow, 500u) << fg;
+    }
+    EXPECT_EQ(kb.board().state.targetWindow, 0u);  // each window its own target
+}

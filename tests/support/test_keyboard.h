@@ -1,0 +1,126 @@
+#pragma once
+
+// A keyboard on the fake desktop, with its table files in a temporary folder.
+
+#include <QApplication>
+#include <QFile>
+#include <QMap>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "app/keyboard_app.h"
+#include "platform/fake/fake_desktop.h"
+
+QT_BEGIN_NAMESPACE
+// Readable QStrings in GoogleTest messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace qelvan::testing {
+
+// Writes table files as UTF-8 with a byte order mark (the readers' other encoding) unless
+// raw bytes are given.
+inline void writeTable(const QString& dir, const QString& name, const QStringList& lines) {
+    QFile f(dir + "/" + name);
+    f.open(QIODevice::WriteOnly);
+    f.write("\xEF\xBB\xBF");
+    f.write(lines.join("\r\n").toUtf8());
+}
+
+inline void writeBytes(const QString& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir + "/" + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+// A board file of 121 lines with a four-character prefix; lines not given are "nnn:" only.
+inline QStringList boardLines(const QMap<int, QString>& contents) {
+    QStringList lines;
+    for (int k = 0; k < 121; ++k)
+        lines << QString("%1:").arg(k, 3, 10, QChar('0')) + contents.value(k);
+    return lines;
+}
+
+// Mouse events delivered straight to a control, as the window system would.
+inline void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button) {
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+inline void hover(QWidget& w) {
+    sendMouse(&w, QEvent::MouseMove, Qt::NoButton);
+}
+inline void hover(QWidget* w) {
+    hover(*w);
+}
+inline void press(QWidget& w, Qt::MouseButton b = Qt::LeftButton) {
+    sendMouse(&w, QEvent::MouseButtonPress, b);
+}
+inline void release(QWidget& w, Qt::MouseButton b = Qt::LeftButton) {
+    sendMouse(&w, QEvent::MouseButtonRelease, b);
+}
+inline void click(QWidget& w, Qt::MouseButton b = Qt::LeftButton) {
+    press(w, b);
+    release(w, b);
+}
+inline void click(QWidget* w, Qt::MouseButton b = Qt::LeftButton) {
+    click(*w, b);
+}
+
+class TestKeyboard {
+  public:
+    FakeDesktop* desktop;
+    FakeKeystrokeSender* sender;
+    QTemporaryDir dir;
+    std::unique_ptr<KeyboardApp> app;
+    std::optional<TableFileError> error;
+
+    TestKeyboard() {
+        auto d = std::make_unique<FakeDesktop>();
+        auto s = std::make_unique<FakeKeystrokeSender>();
+        desktop = d.get();
+        sender = s.get();
+        desktop_ = std::move(d);
+        sender_ = std::move(s);
+    }
+
+    void write(const QString& name, const QStringList& lines) {
+        writeTable(dir.path(), name, lines);
+    }
+
+    // Starts the direct window on the tables written so far.
+    bool start() {
+        app =
+            std::make_unique<KeyboardApp>(std::move(desktop_), std::move(sender_), QDir(dir.path()),
+                                          [this](const TableFileError& e) { error = e; });
+        return app->start();
+    }
+
+    KeyboardWindow& direct() { return app->directWindow(); }
+    KeyboardWindow& board() { return app->compositionBoard(); }
+
+    QStringList captions(KeyboardWindow& w) {
+        QStringList out;
+        for (int i = 0; i < 42; ++i) out << w.cell(i).caption();
+        return out;
+    }
+    QList<double> fonts(KeyboardWindow& w) {
+        QList<double> out;
+        for (int i = 0; i < 42; ++i) out << w.cell(i).fontSize();
+        return out;
+    }
+
+  private:
+    std::unique_ptr<FakeDesktop> desktop_;
+    std::unique_ptr<FakeKeystrokeSender> sender_;
+};
+
+}  // namespace qelvan::testing

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include "data/big5.h"
+#include "data/lookup.h"
+#include "data/table_files.h"
+#include "support/test_keyboard.h"
+
+using namespace qelvan;
+using qelvan::testing::writeBytes;
+
+namespace {
+
+std::unique_ptr<TableData> fresh() {
+    return std::make_unique<TableData>();
+}
+
+QByteArray big5(const QString& text) {
+    QStringEncoder encoder("Big5");
+    return encoder.encode(text);
+}
+
+}  // namespace
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected;
+};
+
+TEST(Big5, DecodesCodePage950AndReplacesBadBytes) {
+    const DecodeCase cases[] = {
+        {"ascii and hanzi", QByteArray("A\xA4\xA4\xA4\xE5"), QStringLiteral("A中文")},
+        {"euro of code page 950", QByteArray("\xA3\xE1"), QStringLiteral("€")},
+        {"stray 0xFF",
+         QByteArray("\xA4\xA4\xFF"
+                    "B"),
+         QStringLiteral("中\uFFFDB")},
+        {"0x80",
+         QByteArray("\x80"
+                    "C"),
+         QStringLiteral("\uFFFDC")},
+        {"lead byte at the end", QByteArray("D\xA4"), QStringLiteral("D\uFFFD")},
+        {"lead byte before a bad trail",
+         QByteArray("\xA4\x0A"
+                    "E"),
+         QStringLiteral("\uFFFD\nE")},
+        {"NUL kept", QByteArray("F\0G", 3), QString("F") + QChar(0) + "G"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeBig5(c.bytes), c.expected) << c.name;
+}
+
+struct BoardCase {
+    const char* name;
+    QByteArray file;
+    std::map<int, QString> expected;  // positions to check; every other position empty
+};
+
+TEST(BoardFile, ReadsContentAfterThePrefix) {
+    QByteArray lines130;
+    std::map<int, QString> first121;
+    for (int n = 0; n < 130; ++n) {
+        lines130 += QString("%1:x%2\r\n").arg(n, 3, 10, QChar('0')).arg(n).toLatin1();
+        if (n < kKeyCount) first121[n] = QString("x%1").arg(n);
+    }
+    const BoardCase cases[] = {
+        {"prefix of four characters dropped", big5("中文字首內容\r\n"), {{0, "內容"}}},
+        {"line of exactly four characters", "abcd\r\nabcdE\r\n", {{0, ""}, {1, "E"}}},
+        {"line shorter than the prefix", "ab\r\n", {{0, ""}}},
+        {"one line without line end", "001:last", {{0, "last"}}},
+        {"LF-only line ends", "000:a\n001:b\n", {{0, "a"}, {1, "b"}}},
+        {"empty middle line keeps positions",
+         "000:a\r\n\r\n002:c\r\n",
+         {{0, "a"}, {1, ""}, {2, "c"}}},
+        {"130 lines: 121 read", lines130, first121},
+        {"UTF-8 with byte order mark",
+         QByteArray("\xEF\xBB\xBF") + QString("000:漢字").toUtf8(),
+         {{0, "漢字"}}},
+        {"empty file", "", {}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        writeBytes(dir.path(), "a1.txt", c.file);
+        std::array<QString, kKeyCount> table;
+        ASSERT_FALSE(readBoardFile(dir.filePath("a1.txt"), table)) << c.name;
+        for (int n = 0; n < kKeyCount; ++n) {
+            auto it = c.expected.find(n);
+            EXPECT_EQ(table[n], it == c.expected.end() ? QString() : it->second)
+                << c.name << " position " << n;
+        }
+    }
+}
+
+TEST(LoadTables, FirstLinesOfSymbolAndStartFiles) {
+    QTemporaryDir dir;
+    ASSERT_FALSE(ensureDataFiles(QDir(dir.path())));
+    writeBytes(dir.path(), "e.txt", big5("，。、\r\n第二行"));
+    writeBytes(dir.path(), "G.txt", "");
+    auto data = fresh();
+    ASSERT_FALSE(loadTables(QDir(dir.path()), *data));
+    EXPECT_EQ(data->symbolLine, QStringLiteral("，。、"));
+    EXPECT_EQ(data->startLine, QString());
+}
+
+struct PhraseCase {
+    const char* name;
+    QStringList lines;
+    int phraseCount;
+    QStringList index;
+    std::map<int, QString> stored;
+};
+
+TEST(PhraseIndex, RunsSpacesAndEmptyLines) {
+    const PhraseCase cases[] = {
+        {"two heads", {"中國", "中文", "天下"}, 3, {"中1", "天3"}, {{2, "天下"}}},
+        {"space line does not open or change the head",
+         {"中國", " 註", "中文"},
+         3,
+         {"中1"},
+         {{1, " 註"}}},
+        {"a head opening two runs", {"中國", "天下", "中文"}, 3, {"中1", "天2", "中3"}, {}},
+        {"empty lines take no position", {"中國", "", "中文"}, 2, {"中1"}, {{1, "中文"}}},
+        {"empty first line takes position 0", {"", "中國"}, 2, {"", "中2"}, {{0, ""}, {1, "中國"}}},
+        {"first line beginning with a space", {" x", "中國"}, 2, {" 1", "中2"}, {}},
+        {"empty file", {}, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        auto data = fresh();
+        buildPhraseIndexFromLines(c.lines, *data);
+        EXPECT_EQ(data->phraseCount, c.phraseCount) << c.name;
+        QStringList index;
+        for (int i = 0; i < data->phraseIndexCount; ++i) index << data->phraseIndex[i];
+        EXPECT_EQ(index, c.index) << c.name;
+        for (auto [pos, text] : c.stored) EXPECT_EQ(data->phraseLines[pos], text) << c.name;
+    }
+}
+
+TEST(PhraseLookup, FindsTheFirstRunOfAHead) {
+    struct Case {
+        QStringList lines;
+        QString text;
+        std::optional<int> start;
+    };
+    const Case cases[] = {
+        {{"中國", "中文", "天下"}, "中", 0},
+        {{"中國", "中文", "天下"}, "天", 2},
+        {{"中國", "天下", "中文"}, "中", 0},
+        {{"中國", "中文"}, "中國", std::nullopt},
+        {{"中國"}, "文", std::nullopt},
+        {{"", "中國"}, "", std::nullopt},
+        {{}, "中", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto data = fresh();
+        buildPhraseIndexFromLines(c.lines, *data);
+        EXPECT_EQ(findPhraseStart(*data, c.text), c.start)
+            << c.lines.join(",").toStdString() << " / " << c.text.toStdString();
+    }
+}
+
+TEST(Hints, KeptLinesAndLookup) {
+    auto data = fresh();
+    loadHintsFromLines({"行ㄒㄧㄥˊ進行", "", " 註解", "行ㄏㄤˊ", "一"}, *data);
+    EXPECT_EQ(data->hintCount, 3);
+    EXPECT_EQ(findHint(*data, u"行"), QStringLiteral("ㄒㄧㄥˊ進行"));  // the first of two
+    EXPECT_EQ(findHint(*data, u"一"), QString());                      // one character: empty hint
+    EXPECT_EQ(findHint(*data, u"中"), std::nullopt);
+    EXPECT_EQ(findHint(*data, u" "), std::nullopt);
+
+    auto single = fresh();
+    loadHintsFromLines({"中ㄓㄨㄥ"}, *single);
+    EXPECT_EQ(findHint(*single, u"中"), QStringLiteral("ㄓㄨㄥ"));  // a one-line list is searched
+}
+
+TEST(Capacity, ExtraLinesAreIgnored) {
+    QStringList phrases;
+    for (int i = 0; i < kPhraseCapacity + 50; ++i)
+        phrases << QString(QChar(0x4E00 + i % 20000)) + "x";
+    auto data = fresh();
+    buildPhraseIndexFromLines(phrases, *data);
+    EXPECT_EQ(data->phraseCount, kPhraseCapacity);
+    EXPECT_EQ(data->phraseIndexCount, kPhraseIndexCapacity);
+    EXPECT_EQ(data->phraseLines[kPhraseCapacity - 1], phrases[kPhraseCapacity - 1]);
+
+    QStringList hints(kHintCapacity + 5, "中x");
+    loadHintsFromLines(hints, *data);
+    EXPECT_EQ(data->hintCount, kHintCapacity);
+}
+
+TEST(EnsureDataFiles, CreatesMissingFilesAndLeavesOthersAlone) {
+    QTemporaryDir dir;
+    writeBytes(dir.path(), "wtt.txt", "keep");
+    const QDateTime before = QFileInfo(dir.filePath("wtt.txt")).lastModified();
+    ASSERT_FALSE(ensureDataFiles(QDir(dir.path())));
+    for (const char* name : kTableFileNames) {
+        QFileInfo info(dir.filePath(name));
+        EXPECT_TRUE(info.isFile()) << name;
+    }
+    QFile kept(dir.filePath("wtt.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    EXPECT_EQ(QFileInfo(dir.filePath("wtt.txt")).lastModified(), before);
+    EXPECT_EQ(QFileInfo(dir.filePath("G.txt")).size(), 0);
+}
+
+TEST(EnsureDataFiles, ReadOnlyFolderWithEveryFileIsFine) {
+    QTemporaryDir dir;
+    ASSERT_FALSE(ensureDataFiles(QDir(dir.path())));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    for (const char* name : kTableFileNames)
+        QFile::setPermissions(dir.filePath(name), QFile::ReadOwner);
+    auto data = fresh();
+    EXPECT_FALSE(ensureDataFiles(QDir(dir.path())));
+    EXPECT_FALSE(loadTables(QDir(dir.path()), *data));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(Failures, NameTheFileAndTheReason) {
+    const auto missingFolder = ensureDataFiles(QDir("/nonexistent-qelvan-folder"));
+    ASSERT_TRUE(missingFolder);
+    EXPECT_TRUE(missingFolder->fileName.endsWith("a1.txt"));
+    EXPECT_FALSE(missingFolder->reason.isEmpty());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("c2.txt"));  // a folder where a file should be
+    ASSERT_FALSE(ensureDataFiles(QDir(dir.path())));
+    auto data = fresh();
+    const auto error = loadTables(QDir(dir.path()), *data);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message().contains("c2.txt"));
+}
