@@ -14,7 +14,7 @@ namespace qelvan {
 class FakeDesktop : public Desktop {
 public:
     WindowHandle foreground = 0;
-    WindowHandle root = 1;
+    WindowHandle root = 0x7F000001;  // far from the handles Qt gives test windows
     ScreenRect screen{0, 0, 1024, 768};
     std::map<WindowHandle, ScreenRect> rects;
 

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "input/character_grid.h"
+#include "input/key_panel.h"
+#include "support/test_keyboard.h"
+
+using namespace qelvan;
+using namespace qelvan::testing;
+
+namespace {
+
+constexpr WindowHandle kTarget = 4242;
+
+// A small table set: key 1010 holds characters with and without phrases, key 1003 is a symbol
+// key of pinyin I (no phrases, same symbol twice allowed), key 1061 the ampersand group.
+class Grid : public ::testing::Test {
+protected:
+    TestKeyboard kb;
+
+    void SetUp() override {
+        kb.write("a2.txt", boardLines({{10, "中天文國人"}, {3, "+%{中"}, {61, "ABCDEFGHIJKLMNOP"}}));
+        kb.write("a1.txt", boardLines({{10, "zhong tian"}}));
+        kb.write("c2.txt", boardLines({{10, "木中"}}));
+        kb.write("wtt.txt", {"中國", "中文", "中華民國", "中", "天下", " 註", "天天"});
+        kb.write("e.txt", {"，。+{、"});
+        ASSERT_TRUE(kb.start());
+        kb.desktop->foreground = kTarget;
+        hover(w().key(1010));
+        ASSERT_EQ(w().state.targetWindow, kTarget);
+        kb.sender->clear();
+        kb.desktop->activations.clear();
+    }
+
+    KeyboardWindow& w() { return kb.direct(); }
+    KeyboardState& s() { return w().state; }
+
+    QString typed() {
+        QString t = kb.sender->typedText();
+        kb.sender->clear();
+        return t;
+    }
+    void left(int cell) { cellMouseDown(w(), cell, LeftButton); }
+    void right(int cell = 0) { cellMouseDown(w(), cell, RightButton); }
+    QPoint lastPointer() {
+        auto [x, y] = kb.desktop->pointerMoves.back();
+        return QPoint(x, y);
+    }
+};
+
+}  // namespace
+
+TEST_F(Grid, PickPhraseSymbolsAndWalkBack) {
+    kb.desktop->rects[w().handle()] = {100, 200, 675, 413};
+
+    // A character with phrases: typed, and the tails of its phrases fill the other cells.
+    left(0);
+    EXPECT_EQ(typed(), "中");
+    EXPECT_EQ(kb.desktop->activations, std::vector<WindowHandle>{kTarget});
+    EXPECT_EQ(s().gridState, 1);
+    EXPECT_EQ(s().undoDepth, 1);
+    EXPECT_EQ(kb.captions(w()).mid(0, 6), (QStringList{"中", "國", "文", "華民國", "", ""}));
+    EXPECT_EQ(kb.fonts(w()).mid(0, 4), (QList<double>{13, 13, 13, 9}));
+    EXPECT_EQ(w().cell(4).fontSize(), 9);  // the empty tail of the one-character phrase
+
+    // A tail: typed, then the symbol page with its back cell, pointer on cell 20.
+    left(3);
+    EXPECT_EQ(typed(), "華民國");
+    EXPECT_EQ(s().gridState, 2);
+    EXPECT_TRUE(s().symbolPage);
+    EXPECT_EQ(s().undoDepth, 2);
+    EXPECT_EQ(kb.captions(w()).mid(0, 6), (QStringList{"，", "。", "+", "{", "、", ""}));
+    EXPECT_EQ(w().cell(20).caption(), "返回");
+    EXPECT_EQ(w().cell(20).fontSize(), 9);
+    EXPECT_EQ(w().cell(0).fontSize(), 11);
+    EXPECT_EQ(lastPointer(), QPoint(100 + 1080 / 12.4 + 0.5, 200 + 1680 / 13.4 + 0.5));
+
+    // Symbols are typed literally, even syntax characters, and each is one undo step.
+    left(2);
+    left(3);
+    EXPECT_EQ(kb.sender->sequences, (QStringList{"{+}", "{{}"}));
+    EXPECT_EQ(typed(), "+{");
+    EXPECT_EQ(s().undoDepth, 4);
+
+    right();
+    EXPECT_EQ(typed(), "<Backspace>");
+    EXPECT_EQ(s().undoDepth, 3);
+    EXPECT_TRUE(s().symbolPage);
+    right();
+    EXPECT_EQ(typed(), "<Backspace>");
+    right();  // the tail: one backspace a character, and the association list comes back
+    EXPECT_EQ(typed(), "<Backspace><Backspace><Backspace>");
+    EXPECT_EQ(s().gridState, 1);
+    EXPECT_FALSE(s().symbolPage);
+    EXPECT_EQ(kb.captions(w()).mid(0, 4), (QStringList{"中", "國", "文", "華民國"}));
+    EXPECT_EQ(kb.fonts(w()).mid(0, 3), (QList<double>{12, 9, 9}));
+    right();  // the character: the group comes back
+    EXPECT_EQ(typed(), "<Backspace>");
+    EXPECT_EQ(s().gridState, 0);
+    EXPECT_EQ(s().undoDepth, 0);
+    EXPECT_EQ(kb.captions(w()).mid(0, 5), (QStringList{"中", "天", "文", "國", "人"}));
+    EXPECT_EQ(w().cell(0).fontSize(), 12);
+    EXPECT_EQ(s().clickA, 100);
+    EXPECT_EQ(s().clickB, 50);
+
+    // Nothing left to take back: the pointer goes to the centre key.
+    const auto moves = kb.desktop->pointerMoves.size();
+    right();
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(kb.desktop->pointerMoves.size(), moves + 1);
+    EXPECT_EQ(lastPointer(), QPoint(100 + 5640 / 14.4 + 0.5, 200 + 120));
+}
+
+TEST_F(Grid, TransitionsFromTheGroupView) {
+    struct Step {
+        const char* what;
+        int key;  // hovered before the clicks
+        int board;
+        std::vector<int> clicks;
+        QString typed;
+        int gridState;
+        int undoDepth;
+    };
+    const Step steps[] = {
+        {"character without phrases", 1010, 0, {1}, "天", 1, 1},
+        {"phrase group ended by a space line", 1010, 0, {1, 1}, "天", 1, 1},
+        {"no-association key types the same symbol twice", 1003, 0, {0, 0}, "++", 0, 1},
+        {"no-association key, character with phrases", 1003, 0, {3}, "中", 0, 1},
+        {"radical board: a second click on the same cell types nothing", 1010, 2, {1, 1}, "中", 1, 1},
+        {"first click after a hover is never a repeat", 1010, 0, {4}, "人", 0, 1},
+        {"empty cell sends nothing", 1010, 0, {30}, "", 0, 0},
+        {"ampersand cell", 1061, 0, {13}, "&", 0, 0},
+        {"ampersand cell twice: the second is a repeat click", 1061, 0, {13, 13}, "&", 0, 0},
+    };
+    for (const Step& step : steps) {
+        s().boardScheme = static_cast<std::int16_t>(step.board / 2);
+        s().boardLevel = static_cast<std::int16_t>(step.board % 2);
+        hover(w().key(step.key));
+        typed();
+        for (int c : step.clicks) left(c);
+        EXPECT_EQ(typed(), step.typed) << step.what;
+        EXPECT_EQ(s().gridState, step.gridState) << step.what;
+        EXPECT_EQ(s().undoDepth, step.undoDepth) << step.what;
+    }
+}
+
+TEST_F(Grid, RepeatClickPutsThePointerOnTheCentreKey) {
+    s().boardScheme = 1;  // radical I
+    hover(w().key(1010));
+    left(1);
+    const auto moves = kb.desktop->pointerMoves.size();
+    left(1);
+    EXPECT_EQ(typed(), "中");
+    EXPECT_EQ(kb.desktop->pointerMoves.size(), moves + 1);
+    // After taking the character back, the same cell again is still a repeat (click A and B stay).
+    right();
+    typed();
+    left(0);
+    left(0);
+    EXPECT_EQ(typed(), "木");
+}
+
+TEST_F(Grid, BackCellLeavesTheSymbolPage) {
+    left(0);
+    left(1);  // 國: symbol page
+    typed();
+    left(20);
+    EXPECT_EQ(typed(), "");
+    EXPECT_FALSE(s().symbolPage);
+    EXPECT_EQ(s().gridState, 2);
+    EXPECT_EQ(s().undoDepth, 2);
+    // Still that page's cells: a click sends its caption and is recorded.
+    left(0);
+    EXPECT_EQ(typed(), "，");
+    EXPECT_EQ(s().undoDepth, 3);
+}
+
+TEST_F(Grid, DepthLimitStartsTheGridOverAsAGroupView) {
+    left(0);
+    left(1);  // depth 2
+    for (int i = 0; i < 399; ++i) left(0);
+    EXPECT_EQ(s().undoDepth, 401);
+    typed();
+    left(1);
+    EXPECT_EQ(typed(), "。");
+    EXPECT_EQ(s().gridState, 0);
+    EXPECT_EQ(s().undoDepth, 1);
+    EXPECT_FALSE(s().symbolPage);
+    EXPECT_EQ(kb.captions(w()).mid(0, 5), (QStringList{"中", "天", "文", "國", "人"}));
+    EXPECT_EQ(w().cell(20).fontSize(), 13);
+    // Behaves as a group view: a character opens its phrases.
+    left(0);
+    EXPECT_EQ(typed(), "中");
+    EXPECT_EQ(s().gridState, 1);
+    right();
+    right();
+    EXPECT_EQ(typed(), "<Backspace>");  // the group view after the character was taken back
+}
+
+TEST_F(Grid, EditKeyBetweenCharacterAndPhraseIsNotErased) {
+    left(0);  // 中, association list
+    click(w().control(ControlId::Space));
+    EXPECT_EQ(s().undoDepth, 0);
+    typed();
+    left(1);  // 國
+    EXPECT_EQ(typed(), "國");
+    EXPECT_EQ(s().undoDepth, 2);
+    right();
+    EXPECT_EQ(typed(), "<Backspace>");
+    right();  // depth 1 stands for nothing of the grid's: the space stays
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(s().gridState, 0);
+    EXPECT_EQ(w().cell(1).caption(), "天");
+    // The next character is recorded and taken back as usual.
+    left(1);
+    right();
+    EXPECT_EQ(typed(), "天<Backspace>");
+}
+
+TEST_F(Grid, OtherButtonsActivateAndReturnToTheCentreKey) {
+    cellMouseDown(w(), 5, MiddleButton);
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(kb.desktop->activations, std::vector<WindowHandle>{kTarget});
+    EXPECT_EQ(kb.desktop->pointerMoves.size(), 1u);
+}
+
+TEST_F(Grid, SecondClickOnThePickedCharacterOutsideTheRepeatTable) {
+    s().boardLevel = 1;  // pinyin II: key 3 is not in its repeat table
+    kb.write("b2.txt", {});
+    hover(w().key(1003));
+    // Put the association list up by hand: pinyin II key 3 has an empty group in this set.
+    s().boardLevel = 0;
+    hover(w().key(1010));
+    left(0);
+    ASSERT_EQ(s().gridState, 1);
+    s().boardLevel = 1;
+    s().curKey = 3;
+    typed();
+    left(0);  // 中 again: typed again, taken as an association pick of length 1
+    EXPECT_EQ(typed(), "中");
+    EXPECT_EQ(s().gridState, 2);
+    EXPECT_EQ(s().sentLengths[2], 0);
+}
