@@ -14,11 +14,12 @@ constexpr WindowHandle kTarget = 4242;
 // A small table set: key 1010 holds characters with and without phrases, key 1003 is a symbol
 // key of pinyin I (no phrases, same symbol twice allowed), key 1061 the ampersand group.
 class Grid : public ::testing::Test {
-protected:
+  protected:
     TestKeyboard kb;
 
     void SetUp() override {
-        kb.write("a2.txt", boardLines({{10, "中天文國人"}, {3, "+%{中"}, {61, "ABCDEFGHIJKLMNOP"}}));
+        kb.write("a2.txt",
+                 boardLines({{10, "中天文國人"}, {3, "+%{中"}, {61, "ABCDEFGHIJKLMNOP"}}));
         kb.write("a1.txt", boardLines({{10, "zhong tian"}}));
         kb.write("c2.txt", boardLines({{10, "木中"}}));
         kb.write("wtt.txt", {"中國", "中文", "中華民國", "中", "天下", " 註", "天天"});
@@ -125,7 +126,13 @@ TEST_F(Grid, TransitionsFromTheGroupView) {
         {"phrase group ended by a space line", 1010, 0, {1, 1}, "天", 1, 1},
         {"no-association key types the same symbol twice", 1003, 0, {0, 0}, "++", 0, 1},
         {"no-association key, character with phrases", 1003, 0, {3}, "中", 0, 1},
-        {"radical board: a second click on the same cell types nothing", 1010, 2, {1, 1}, "中", 1, 1},
+        {"radical board: a second click on the same cell types nothing",
+         1010,
+         2,
+         {1, 1},
+         "中",
+         1,
+         1},
         {"first click after a hover is never a repeat", 1010, 0, {4}, "人", 0, 1},
         {"empty cell sends nothing", 1010, 0, {30}, "", 0, 0},
         {"ampersand cell", 1061, 0, {13}, "&", 0, 0},

@@ -12,7 +12,7 @@ constexpr Colour kWhite = 0xFFFFFF;
 constexpr Colour kHighlight = 0x80FFFF;
 
 class Hover : public ::testing::Test {
-protected:
+  protected:
     TestKeyboard kb;
     void start(const QStringList& hints) {
         kb.write("a1.txt", boardLines({{10, "zhong"}, {11, ""}, {61, "符號"}}));
@@ -77,8 +77,8 @@ TEST_F(Hover, TitleLabelExplainsTheCell) {
     const Case cases[] = {
         {0, "ㄓㄨㄥ中間"},  // the first of two hints
         {1, "ㄊㄧㄢ天下"},
-        {2, "zhong"},       // no hint: the group title
-        {20, "zhong"},      // empty cell
+        {2, "zhong"},   // no hint: the group title
+        {20, "zhong"},  // empty cell
     };
     for (const auto& c : cases) {
         hover(win.cell(c.cell));

@@ -18,7 +18,9 @@ TEST(PointerPlacement, WorkedPositions) {
         {"key 1060, composition board", keyPointerPosition(5640, 2880, corner, true), {392, 203}},
         {"cell 20, direct window", cellPointerPosition(1080, 1680, corner, false), {87, 125}},
         {"cell 20, composition board", cellPointerPosition(1080, 2880, corner, true), {87, 207}},
-        {"window corner added before rounding", keyPointerPosition(5640, 1680, {10, 20, 0, 0}, false), {402, 140}},
+        {"window corner added before rounding",
+         keyPointerPosition(5640, 1680, {10, 20, 0, 0}, false),
+         {402, 140}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.point, c.expected) << c.what;
 }
