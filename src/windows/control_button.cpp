@@ -6,6 +6,10 @@
 
 namespace qelvan {
 
+namespace {
+constexpr double kSmallestPoints = 7;
+}
+
 int mouseCode(Qt::MouseButton button) {
     switch (button) {
         case Qt::LeftButton:
@@ -79,10 +83,20 @@ void ControlButton::paintEvent(QPaintEvent*) {
             picture_);
     }
     if (!caption_.isEmpty()) {
-        p.setPen(palette().color(QPalette::ButtonText));
-        if (face_ == Face::Graphical) p.setPen(Qt::black);
-        p.setFont(font());
-        p.drawText(r.translated(shift), Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
+        p.setPen(face_ == Face::Graphical ? QColor(Qt::black) : palette().color(QPalette::ButtonText));
+        // A caption wider than the button (a long phrase tail, a hint) is drawn smaller, and
+        // broken over lines when even that is not enough, rather than cut off.
+        QFont f = font();
+        const int available = r.width() - 2;
+        auto widthOf = [&](const QFont& font) {
+            return QFontMetrics(font).size(Qt::TextShowMnemonic, caption_).width();
+        };
+        while (widthOf(f) > available && f.pointSizeF() > kSmallestPoints)
+            f.setPointSizeF(std::max(kSmallestPoints, f.pointSizeF() * 0.9));
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        if (widthOf(f) > available) flags |= Qt::TextWrapAnywhere;
+        p.setFont(f);
+        p.drawText(r.translated(shift), flags, caption_);
     }
 }
 
