@@ -1,0 +1,291 @@
+// The X11 desktop: EWMH requests to the window manager over a Display connection of our own.
+// Xlib stays inside this file; its macros clash with Qt's names.
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace qelvan {
+
+namespace {
+
+// Xlib reports protocol errors through one process-wide handler. While a trap is active, errors
+// on its display are recorded instead of ending the process; errors on other displays go to
+// the handler that was installed before.
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(Display* dpy) : lock_(mutex()), dpy_(dpy) {
+        XSync(dpy_, False);
+        trapped() = dpy_;
+        failedFlag() = false;
+        previous() = XSetErrorHandler(&ErrorTrap::handle);
+    }
+    ~ErrorTrap() {
+        XSync(dpy_, False);
+        XSetErrorHandler(previous());
+        trapped() = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether any request since the trap was set failed (syncs first).
+    bool anyFailed() {
+        XSync(dpy_, False);
+        return failedFlag();
+    }
+
+  private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static Display*& trapped() {
+        static Display* d = nullptr;
+        return d;
+    }
+    static bool& failedFlag() {
+        static bool f = false;
+        return f;
+    }
+    using Handler = int (*)(Display*, XErrorEvent*);
+    static Handler& previous() {
+        static Handler h = nullptr;
+        return h;
+    }
+    static int handle(Display* dpy, XErrorEvent* event) {
+        if (dpy == trapped()) {
+            failedFlag() = true;
+            return 0;
+        }
+        return previous() ? previous()(dpy, event) : 0;
+    }
+
+    std::lock_guard<std::mutex> lock_;
+    Display* dpy_;
+};
+
+double devicePixelRatio() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return 1.0;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+class X11Desktop : public Desktop {
+  public:
+    X11Desktop() : dpy_(XOpenDisplay(nullptr)) {
+        if (!dpy_) return;
+        root_ = DefaultRootWindow(dpy_);
+        netActiveWindow_ = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+        netWmState_ = XInternAtom(dpy_, "_NET_WM_STATE", False);
+        netWmStateAbove_ = XInternAtom(dpy_, "_NET_WM_STATE_ABOVE", False);
+        netWmStateSkipTaskbar_ = XInternAtom(dpy_, "_NET_WM_STATE_SKIP_TASKBAR", False);
+        netWmStateSkipPager_ = XInternAtom(dpy_, "_NET_WM_STATE_SKIP_PAGER", False);
+    }
+    ~X11Desktop() override {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    WindowHandle foregroundWindow() override {
+        if (!dpy_) return 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        WindowHandle result = 0;
+        if (XGetWindowProperty(dpy_, root_, netActiveWindow_, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            if (type == XA_WINDOW && format == 32 && count == 1)
+                result = *reinterpret_cast<unsigned long*>(data);
+            XFree(data);
+        }
+        return result;
+    }
+
+    WindowHandle desktopWindow() override { return dpy_ ? root_ : 0; }
+
+    void activate(WindowHandle handle) override {
+        if (!dpy_ || handle == 0 || handle == root_) return;
+        Window window = handle;
+        XWindowAttributes attributes;
+        {
+            ErrorTrap trap(dpy_);
+            if (!XGetWindowAttributes(dpy_, window, &attributes) || trap.anyFailed()) return;
+        }
+        if (focusIsWithin(window)) return;
+
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = netActiveWindow_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // source: a pager, as the user's own request
+        event.xclient.data.l[1] = CurrentTime;
+        event.xclient.data.l[2] = 0;
+        XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(dpy_);
+
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(100);
+        while (Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (focusIsWithin(window)) return;
+        }
+        // No window manager answered: set the focus ourselves when the window can take it.
+        ErrorTrap trap(dpy_);
+        if (XGetWindowAttributes(dpy_, window, &attributes) && attributes.map_state == IsViewable) {
+            XRaiseWindow(dpy_, window);
+            XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
+        }
+    }
+
+    ScreenRect windowRect(WindowHandle handle) override {
+        if (!dpy_ || handle == 0) return {};
+        Window window = handle;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0;
+        {
+            ErrorTrap trap(dpy_);
+            // The outer rectangle is the window manager's frame: the root's child holding it.
+            Window outer = window;
+            while (outer != root_) {
+                Window rootReturn = 0, parent = 0;
+                Window* children = nullptr;
+                unsigned count = 0;
+                if (!XQueryTree(dpy_, outer, &rootReturn, &parent, &children, &count)) return {};
+                if (children) XFree(children);
+                if (parent == root_ || parent == 0) break;
+                outer = parent;
+            }
+            Window rootReturn = 0;
+            unsigned border = 0, depth = 0;
+            if (!XGetGeometry(dpy_, outer, &rootReturn, &x, &y, &width, &height, &border, &depth))
+                return {};
+            if (trap.anyFailed()) return {};
+            if (outer != root_) {
+                width += 2 * border;
+                height += 2 * border;
+            } else {
+                x = y = 0;
+            }
+        }
+        const double ratio = devicePixelRatio();
+        auto logical = [ratio](int v) { return static_cast<int>(std::lround(v / ratio)); };
+        return ScreenRect{logical(x), logical(y), logical(x + static_cast<int>(width)),
+                          logical(y + static_cast<int>(height))};
+    }
+
+    void setPointerPos(int x, int y) override {
+        if (!dpy_) return;
+        const double ratio = devicePixelRatio();
+        XWarpPointer(dpy_, 0, root_, 0, 0, 0, 0, static_cast<int>(std::lround(x * ratio)),
+                     static_cast<int>(std::lround(y * ratio)));
+        XSync(dpy_, False);
+    }
+
+    void setTopmost(WindowHandle window, bool on) override {
+        changeState(window, on, netWmStateAbove_, 0);
+    }
+
+    void prepareKeyboardWindow(WindowHandle window, bool takesFocus) override {
+        (void)takesFocus;  // Qt's WindowDoesNotAcceptFocus already sets the input hint
+        changeState(window, true, netWmStateSkipTaskbar_, netWmStateSkipPager_);
+    }
+
+  private:
+    // Whether the input focus is on the window or one of its descendants.
+    bool focusIsWithin(Window window) {
+        Window focus = 0;
+        int revert = 0;
+        ErrorTrap trap(dpy_);
+        XGetInputFocus(dpy_, &focus, &revert);
+        while (focus != 0 && focus != PointerRoot && focus != root_) {
+            if (focus == window) return true;
+            Window rootReturn = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(dpy_, focus, &rootReturn, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            focus = parent;
+        }
+        return false;
+    }
+
+    // Adds or removes up to two _NET_WM_STATE atoms: a request to the window manager for a
+    // mapped window; for a window not mapped yet (the window manager ignores requests for
+    // those), the property itself, which the window manager reads when the window is mapped.
+    void changeState(WindowHandle handle, bool add, Atom first, Atom second) {
+        if (!dpy_ || handle == 0 || handle == root_) return;
+        Window window = handle;
+        ErrorTrap trap(dpy_);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(dpy_, window, &attributes) || trap.anyFailed()) return;
+        if (attributes.map_state != IsUnmapped) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = netWmState_;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+            event.xclient.data.l[1] = static_cast<long>(first);
+            event.xclient.data.l[2] = static_cast<long>(second);
+            event.xclient.data.l[3] = 2;
+            XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &event);
+            return;
+        }
+        std::vector<Atom> atoms;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, window, netWmState_, 0, 1024, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            if (type == XA_ATOM && format == 32) {
+                auto* list = reinterpret_cast<unsigned long*>(data);
+                atoms.assign(list, list + count);
+            }
+            XFree(data);
+        }
+        for (Atom atom : {first, second}) {
+            if (atom == 0) continue;
+            std::erase(atoms, atom);
+            if (add) atoms.push_back(atom);
+        }
+        XChangeProperty(dpy_, window, netWmState_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()),
+                        static_cast<int>(atoms.size()));
+    }
+
+    Display* dpy_;
+    Window root_ = 0;
+    Atom netActiveWindow_ = 0;
+    Atom netWmState_ = 0;
+    Atom netWmStateAbove_ = 0;
+    Atom netWmStateSkipTaskbar_ = 0;
+    Atom netWmStateSkipPager_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> createSystemDesktop() {
+    return std::make_unique<X11Desktop>();
+}
+
+}  // namespace qelvan

@@ -1,0 +1,61 @@
+// qelvan_qt_target: a Qt window of line edits to type into, for desktop tests.
+//
+//   qelvan_qt_target [--title TITLE] [--fields N] [--clipboard TEXT]
+//
+// Enter in any field prints the fields' texts joined by "|" and a newline on standard output
+// and exits 0; Escape exits 1 printing nothing; closing the window prints the texts like Enter.
+// --clipboard puts TEXT on the clipboard and keeps owning it while the window is open.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCommandLineParser>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    QCommandLineOption title("title", "Window title.", "title", "qelvan-qt-target");
+    QCommandLineOption fields("fields", "Number of line edits.", "n", "1");
+    QCommandLineOption clipboard("clipboard", "Text to put on the clipboard.", "text");
+    parser.addOptions({title, fields, clipboard});
+    parser.process(app);
+
+    QWidget window;
+    window.setWindowTitle(parser.value(title));
+    auto* layout = new QVBoxLayout(&window);
+    QList<QLineEdit*> edits;
+    for (int i = 0; i < std::max(1, parser.value(fields).toInt()); ++i) {
+        edits << new QLineEdit(&window);
+        layout->addWidget(edits.back());
+    }
+    window.resize(400, 40 * int(edits.size()));
+
+    bool done = false;
+    auto finish = [&](bool print) {
+        if (done) return;
+        done = true;
+        if (print) {
+            QStringList texts;
+            for (QLineEdit* e : edits) texts << e->text();
+            std::fputs(texts.join('|').toUtf8().append('\n').constData(), stdout);
+            std::fflush(stdout);
+        }
+        app.exit(print ? 0 : 1);
+    };
+    for (QLineEdit* e : edits)
+        QObject::connect(e, &QLineEdit::returnPressed, [&] { finish(true); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    QObject::connect(escape, &QShortcut::activated, [&] { finish(false); });
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, [&] { finish(true); });
+
+    window.show();
+    edits.front()->setFocus();
+    if (parser.isSet(clipboard)) QGuiApplication::clipboard()->setText(parser.value(clipboard));
+    return app.exec();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Desktop questions for the tests, asked over an X connection of the probe's own.
+
+// How many keycodes of the X keymap have no symbols at all; -1 without a display.
+int countSpareKeycodes();
+
+// The first managed window (in the window manager's _NET_CLIENT_LIST) whose title is exactly
+// this, waiting up to timeoutMs for it to appear and be viewable; 0 when none did.
+std::uint64_t findWindowByTitle(const QString& title, int timeoutMs);
