@@ -113,23 +113,33 @@ for kind in yad qt; do
     check $kind 1 "Ctrl+A then Backspace clears" 'x' '文字^(a){BS}x~'
     check $kind 1 "sequences one after another" '一二三' '一' '二' '三~'
     check $kind 2 "Tab to the next field" '左|右' '左{TAB}右~'
+    start_ms=$(date +%s%3N)
     check $kind 1 "1000 Chinese characters" "$many" "$many~"
+    echo "      (1000 characters typed and received in $(($(date +%s%3N) - start_ms)) ms)"
 
-    # Escape cancels: a non-zero status and no text; a malformed sequence types nothing.
+    # Escape cancels: a non-zero status and no text.
     kind_now=$kind fields_now=1
     start_target "$kind" 1
     "$driver" --window "$target_window" 'abc{ESC}'
+    status=$?
     finish_target
-    if [ "$target_status" != 0 ] && [ -z "$target_text" ]; then pass "$kind: Escape cancels"; else
-        fail "$kind: Escape: status $target_status, text '$target_text'"
+    if [ -n "$target_window" ] && [ "$status" = 0 ] && [ "$target_status" != 0 ] &&
+        [ "$target_status" != timeout ] && [ -z "$target_text" ]; then
+        pass "$kind: Escape cancels"
+    else
+        fail "$kind: Escape: window '$target_window', driver status $status, target status $target_status, text '$target_text'"
     fi
+    # A malformed sequence types nothing and stops the driver (status 2).
     start_target "$kind" 1
     "$driver" --window "$target_window" 'ok' 'bad{' 'never~'
     status=$?
     "$driver" --window "$target_window" '~'
     finish_target
-    if [ "$status" = 2 ] && [ "$target_text" = ok ]; then pass "$kind: malformed types nothing"
-    else fail "$kind: malformed: driver status $status, text '$target_text'"; fi
+    if [ -n "$target_window" ] && [ "$status" = 2 ] && [ "$target_text" = ok ]; then
+        pass "$kind: malformed types nothing"
+    else
+        fail "$kind: malformed: window '$target_window', driver status $status, text '$target_text'"
+    fi
 
     # Ctrl+V pastes what another process put on the clipboard.
     "$qt_target" --title qelvan-clipboard-owner --clipboard '貼上 paste' >/dev/null 2>&1 &

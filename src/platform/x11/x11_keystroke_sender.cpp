@@ -27,6 +27,7 @@
 
 // clang-format off
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 // clang-format on
@@ -218,6 +219,11 @@ KeySym keysymOf(char32_t c) {
     return 0x01000000 | c;
 }
 
+KeySym keysymOf(const KeyAction& action) {
+    return action.kind == KeyAction::Kind::Named ? keysymOf(action.key)
+                                                 : keysymOf(action.character);
+}
+
 class Typist {
   public:
     Typist() : dpy_(XOpenDisplay(nullptr)) {
@@ -238,6 +244,13 @@ class Typist {
         // Answers to our pings come back to the root window, sent to those who select
         // substructure (GTK) or structure (Qt) events there.
         XSelectInput(dpy_, root_, SubstructureNotifyMask | StructureNotifyMask);
+        int opcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+        if (XkbQueryExtension(dpy_, &opcode, &xkbEvent_, &xkbError, &xkbMajor, &xkbMinor)) {
+            XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                            XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+        } else {
+            xkbEvent_ = -1;
+        }
         XDisplayKeycodes(dpy_, &minKeycode_, &maxKeycode_);
         loadKeymap(true);
         if (slots_.empty()) qWarning("qelvan: no spare keycode; only keys on the keymap type");
@@ -260,11 +273,13 @@ class Typist {
         if (anyBound && !gRestoredElsewhere) {
             // The receiver must have looked up the last keys before their slots go.
             waitUntilReusable(lastPress_, pressCount_);
-            SignalBlock block;
-            KeySym none = NoSymbol;
-            for (const Slot& s : slots_)
-                if (s.bound()) XChangeKeyboardMapping(dpy_, s.code, 1, &none, 1);
-            XSync(dpy_, False);
+            std::vector<Slot*> bound;
+            for (Slot& s : slots_) {
+                if (!s.bound()) continue;
+                s.sym = NoSymbol;
+                bound.push_back(&s);
+            }
+            writeSlots(bound);
             gSlotCount = 0;
         }
         Display* restore = gRestoreDisplay;
@@ -285,9 +300,9 @@ class Typist {
         if (!dpy_) return;
         takeEvents();
         findReceiver();
-        for (const KeyAction& action : actions) {
-            const KeySym sym = action.kind == KeyAction::Kind::Named ? keysymOf(action.key)
-                                                                     : keysymOf(action.character);
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            const KeyAction& action = actions[i];
+            const KeySym sym = keysymOf(action);
             KeyCode code = 0;
             bool shift = action.modifiers & ShiftModifier;
             Slot* slot = nullptr;
@@ -295,7 +310,11 @@ class Typist {
                 code = it->second.code;
                 shift = shift || it->second.shifted;
             } else {
-                slot = bindSlot(sym);
+                slot = slotHolding(sym);
+                if (!slot) {
+                    bindUpcoming(actions, i);
+                    slot = slotHolding(sym);
+                }
                 if (!slot) continue;
                 code = slot->code;
             }
@@ -396,12 +415,18 @@ class Typist {
                 receiver_ = 0;
                 continue;
             }
-            if (event.type != MappingNotify) continue;
-            XRefreshKeyboardMapping(&event.xmapping);
-            if (event.xmapping.request != MappingKeyboard) continue;
-            const int first = event.xmapping.first_keycode;
-            for (int code = first; code < first + event.xmapping.count; ++code)
-                if (!isSlot(code)) reload = true;
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                if (event.xmapping.request == MappingKeyboard &&
+                    !isOwnChange(event.xmapping.first_keycode, event.xmapping.count))
+                    reload = true;
+            } else if (xkbEvent_ >= 0 && event.type == xkbEvent_) {
+                const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+                if (xkb.any.xkb_type == XkbNewKeyboardNotify) reload = true;
+                if (xkb.any.xkb_type == XkbMapNotify &&
+                    !isOwnChange(xkb.map.first_key_sym, xkb.map.num_key_syms))
+                    reload = true;
+            }
         }
         if (reload) loadKeymap(false);
     }
@@ -463,9 +488,9 @@ class Typist {
     // Waits until a slot pressed at that time, as that press, may change: held long enough,
     // and answered for by the receiver (or the receiver took too long, or cannot answer).
     void waitUntilReusable(Clock::time_point pressed, std::uint64_t pressNumber) {
+        if (receiver_ && pingedUpTo_ < pressNumber) sendPing();
         std::this_thread::sleep_until(pressed + kSlotHold);
         if (!receiver_ || answeredUpTo_ >= pressNumber) return;
-        if (pingedUpTo_ < pressNumber) sendPing();
         const auto deadline = Clock::now() + kAnswerTimeout;
         while (answeredUpTo_ < pressNumber) {
             const auto left = deadline - Clock::now();
@@ -482,23 +507,91 @@ class Typist {
         }
     }
 
-    // A slot holding the symbol: one that already does, or the one pressed longest ago, rebound
-    // once it may change.
-    Slot* bindSlot(KeySym sym) {
-        if (slots_.empty()) return nullptr;
+    Slot* slotHolding(KeySym sym) {
         for (Slot& s : slots_)
             if (s.sym == sym) return &s;
-        Slot* slot = &*std::min_element(
-            slots_.begin(), slots_.end(),
-            [](const Slot& a, const Slot& b) { return a.pressNumber < b.pressNumber; });
-        if (slot->pressNumber > 0) waitUntilReusable(slot->pressed, slot->pressNumber);
-        SignalBlock block;
+        return nullptr;
+    }
+
+    // Binds the symbols of the next keys not on the keymap, from actions[from] on, as many as
+    // there are slots, in one keymap change: every change makes every client (the window
+    // manager too) reload its keymap, which costs far more than the change. Slots holding one
+    // of those symbols keep it; the others, oldest first, are rebound once they may change.
+    void bindUpcoming(const std::vector<KeyAction>& actions, std::size_t from) {
+        std::vector<KeySym> wanted;
+        for (std::size_t i = from; i < actions.size() && wanted.size() < slots_.size(); ++i) {
+            const KeySym sym = keysymOf(actions[i]);
+            if (!keys_.contains(sym) &&
+                std::find(wanted.begin(), wanted.end(), sym) == wanted.end())
+                wanted.push_back(sym);
+        }
+        std::vector<Slot*> free;
+        for (Slot& s : slots_)
+            if (std::find(wanted.begin(), wanted.end(), s.sym) == wanted.end()) free.push_back(&s);
+        std::sort(free.begin(), free.end(),
+                  [](const Slot* a, const Slot* b) { return a->pressNumber < b->pressNumber; });
+        std::vector<Slot*> changed;
+        Clock::time_point lastPressed{};
+        std::uint64_t lastNumber = 0;
+        for (KeySym sym : wanted) {
+            if (slotHolding(sym) || changed.size() == free.size()) continue;
+            Slot* slot = free[changed.size()];
+            lastPressed = std::max(lastPressed, slot->pressed);
+            lastNumber = std::max(lastNumber, slot->pressNumber);
+            changed.push_back(slot);
+        }
+        if (changed.empty()) return;
+        if (lastNumber > 0) waitUntilReusable(lastPressed, lastNumber);
+        std::size_t next = 0;
+        for (KeySym sym : wanted)
+            if (!slotHolding(sym)) changed[next++]->sym = sym;
         gSlotCount = static_cast<sig_atomic_t>(slots_.size());
-        KeySym syms[2] = {sym, sym};
-        XChangeKeyboardMapping(dpy_, slot->code, 2, syms, 1);
+        writeSlots(changed);
+    }
+
+    // Writes the slots' symbols (NoSymbol: none) to the server: with XKB in one request over
+    // the keycodes from the lowest to the highest slot, the keys between them written back as
+    // they are; without XKB one core request a slot.
+    void writeSlots(const std::vector<Slot*>& changed) {
+        if (changed.empty()) return;
+        SignalBlock block;
+        XkbDescPtr xkb = xkbEvent_ >= 0
+                             ? XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd)
+                             : nullptr;
+        if (xkb) {
+            XkbMapChangesRec changes{};
+            int oneLevel[XkbNumKbdGroups] = {XkbOneLevelIndex};
+            for (Slot* s : changed) {
+                XkbChangeTypesOfKey(xkb, s->code, s->bound() ? 1 : 0, XkbGroup1Mask, oneLevel,
+                                    &changes);
+                if (s->bound()) XkbKeySymsPtr(xkb, s->code)[0] = s->sym;
+            }
+            auto [low, high] =
+                std::minmax_element(changed.begin(), changed.end(),
+                                    [](const Slot* a, const Slot* b) { return a->code < b->code; });
+            changes.changed |= XkbKeySymsMask;
+            changes.first_key_sym = (*low)->code;
+            changes.num_key_syms = (*high)->code - (*low)->code + 1;
+            ownChangeFirst_ = changes.first_key_sym;
+            ownChangeCount_ = changes.num_key_syms;
+            XkbChangeMap(dpy_, xkb, &changes);
+            XkbFreeKeyboard(xkb, 0, True);
+        } else {
+            for (Slot* s : changed) {
+                KeySym syms[2] = {s->sym, s->sym};
+                XChangeKeyboardMapping(dpy_, s->code, s->bound() ? 2 : 1, syms, 1);
+            }
+        }
         XSync(dpy_, False);
-        slot->sym = sym;
-        return slot;
+    }
+
+    // Whether a keymap change over these keycodes is one of ours: only slots, or exactly the
+    // span our last XKB change covered.
+    bool isOwnChange(int first, int count) const {
+        if (first == ownChangeFirst_ && count == ownChangeCount_) return true;
+        for (int code = first; code < first + count; ++code)
+            if (!isSlot(code)) return false;
+        return true;
     }
 
     // Marks our pings apart from the window manager's.
@@ -508,6 +601,9 @@ class Typist {
     std::mutex mutex_;
     Display* dpy_;
     Window root_ = 0;
+    int xkbEvent_ = -1;  // XKB's event type, or -1 without XKB
+    int ownChangeFirst_ = -1;
+    int ownChangeCount_ = 0;
     Atom wmProtocols_ = 0;
     Atom netWmPing_ = 0;
     int minKeycode_ = 8;
