@@ -103,3 +103,38 @@ std::uint64_t findWindowByTitle(const QString& title, int timeoutMs) {
     XCloseDisplay(dpy);
     return found;
 }
+
+QStringList windowStates(std::uint64_t window) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return {};
+    XSetErrorHandler(ignoreErrors);
+    const Atom netWmState = XInternAtom(dpy, "_NET_WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QStringList names;
+    if (XGetWindowProperty(dpy, window, netWmState, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        auto* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(dpy, atoms[i]);
+            if (name) {
+                names << QString::fromLatin1(name);
+                XFree(name);
+            }
+        }
+        XFree(data);
+    }
+    XCloseDisplay(dpy);
+    return names;
+}
+
+std::uint64_t rootWindow() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return 0;
+    const std::uint64_t root = DefaultRootWindow(dpy);
+    XCloseDisplay(dpy);
+    return root;
+}

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -127,7 +128,7 @@ class X11Desktop : public Desktop {
             ErrorTrap trap(dpy_);
             if (!XGetWindowAttributes(dpy_, window, &attributes) || trap.anyFailed()) return;
         }
-        if (focusIsWithin(window)) return;
+        if (focusIsWithin(window) && foregroundWindow() == handle) return;
 
         XEvent event{};
         event.xclient.type = ClientMessage;
@@ -140,12 +141,19 @@ class X11Desktop : public Desktop {
         XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XFlush(dpy_);
 
+        // Done when the focus is there; the window manager then announces the new active
+        // window a moment later, worth a short wait so that foregroundWindow() agrees.
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(100);
+        std::optional<Clock::time_point> focusedAt;
         while (Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (focusIsWithin(window)) return;
+            if (!focusedAt && focusIsWithin(window)) focusedAt = Clock::now();
+            if (focusedAt && (foregroundWindow() == handle ||
+                              Clock::now() - *focusedAt > std::chrono::milliseconds(20)))
+                return;
         }
+        if (focusedAt) return;
         // No window manager answered: set the focus ourselves when the window can take it.
         ErrorTrap trap(dpy_);
         if (XGetWindowAttributes(dpy_, window, &attributes) && attributes.map_state == IsViewable) {
