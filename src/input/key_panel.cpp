@@ -71,9 +71,11 @@ void keyPress(KeyboardWindow& window, int keyNumber, int button) {
     if (button == LeftButton) {
         window.focusOutput();
         pointToCell(window, kLandingCell);
-    } else if (button == RightButton) {
-        switchWindows(window);
     }
+}
+
+void keyRelease(KeyboardWindow& window, int, int button) {
+    if (button == RightButton) switchWindows(window);
 }
 
 void switchWindows(KeyboardWindow& from) {

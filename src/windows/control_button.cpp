@@ -122,4 +122,10 @@ void ControlButton::mouseMoveEvent(QMouseEvent*) {
     emit mouseMoved();
 }
 
+// The toolkit drops a movement to the point it saw last, which is where the pointer comes back
+// to a window after leaving it there; entering is a movement over the control all the same.
+void ControlButton::enterEvent(QEnterEvent*) {
+    emit mouseMoved();
+}
+
 }  // namespace qelvan

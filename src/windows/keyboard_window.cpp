@@ -147,6 +147,8 @@ void KeyboardWindow::connectHandlers() {
                 [this, number] { keyHover(*this, number); });
         connect(keys_[k], &ControlButton::mouseDown, this,
                 [this, number](int b) { keyPress(*this, number, b); });
+        connect(keys_[k], &ControlButton::mouseUp, this,
+                [this, number](int b) { keyRelease(*this, number, b); });
     }
     connect(&title(), &ControlButton::mouseMoved, this, [this] { applyCaptureRule(*this); });
     for (auto [id, key] : kEditKeyControls) {
@@ -215,8 +217,11 @@ void KeyboardWindow::moveToTwips(int left, int top) {
 void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         // The window follows the pointer until the button is released.
+        // Where the desktop has the window now: the toolkit's idea of it can lag behind after
+        // the window manager has moved or re-shown it.
+        const ScreenRect rect = desktop().windowRect(handle());
         dragging_ = true;
-        dragOffset_ = event->globalPosition().toPoint() - pos();
+        dragOffset_ = event->globalPosition().toPoint() - QPoint(rect.left, rect.top);
         return;
     }
     desktop().activate(state.targetWindow);

@@ -109,7 +109,7 @@ TEST_F(Composition, PutBackOfASelectionGoesToTheCaret) {
 TEST_F(Composition, SwitchingPlacesTheKeyPanelsTogether) {
     KeyboardWindow& d = kb.direct();
     d.move(200, 400);
-    press(d.key(1050), Qt::RightButton);
+    click(d.key(1050), Qt::RightButton);
     EXPECT_FALSE(d.isVisible());
     ASSERT_TRUE(b().isVisible());
     EXPECT_EQ(d.state.switchOffset, 1200);
@@ -118,7 +118,7 @@ TEST_F(Composition, SwitchingPlacesTheKeyPanelsTogether) {
 
     // Drag the board elsewhere, switch back: the direct window follows it.
     b().move(50, 100);
-    press(b().key(1000), Qt::RightButton);
+    click(b().key(1000), Qt::RightButton);
     EXPECT_FALSE(b().isVisible());
     ASSERT_TRUE(d.isVisible());
     EXPECT_EQ(d.pos(), QPoint(50, 180));
