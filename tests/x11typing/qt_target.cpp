@@ -1,9 +1,10 @@
 // qelvan_qt_target: a Qt window of line edits to type into, for desktop tests.
 //
-//   qelvan_qt_target [--title TITLE] [--fields N] [--clipboard TEXT]
+//   qelvan_qt_target [--title TITLE] [--fields N] [--clipboard TEXT] [--echo]
 //
 // Enter in any field prints the fields' texts joined by "|" and a newline on standard output
 // and exits 0; Escape exits 1 printing nothing; closing the window prints the texts like Enter.
+// With --echo, Enter prints the texts, clears the fields and goes on.
 // --clipboard puts TEXT on the clipboard and keeps owning it while the window is open.
 
 #include <QApplication>
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     QCommandLineOption title("title", "Window title.", "title", "qelvan-qt-target");
     QCommandLineOption fields("fields", "Number of line edits.", "n", "1");
     QCommandLineOption clipboard("clipboard", "Text to put on the clipboard.", "text");
-    parser.addOptions({title, fields, clipboard});
+    QCommandLineOption echo("echo", "Print and clear on Enter, without exiting.");
+    parser.addOptions({title, fields, clipboard, echo});
     parser.process(app);
 
     QWidget window;
@@ -36,20 +38,27 @@ int main(int argc, char** argv) {
     }
     window.resize(400, 40 * int(edits.size()));
 
+    auto print = [&] {
+        QStringList texts;
+        for (QLineEdit* e : edits) texts << e->text();
+        std::fputs(texts.join('|').toUtf8().append('\n').constData(), stdout);
+        std::fflush(stdout);
+    };
     bool done = false;
-    auto finish = [&](bool print) {
+    auto finish = [&](bool printing) {
         if (done) return;
         done = true;
-        if (print) {
-            QStringList texts;
-            for (QLineEdit* e : edits) texts << e->text();
-            std::fputs(texts.join('|').toUtf8().append('\n').constData(), stdout);
-            std::fflush(stdout);
-        }
-        app.exit(print ? 0 : 1);
+        if (printing) print();
+        app.exit(printing ? 0 : 1);
     };
-    for (QLineEdit* e : edits)
-        QObject::connect(e, &QLineEdit::returnPressed, [&] { finish(true); });
+    const bool echoing = parser.isSet(echo);
+    for (QLineEdit* e : edits) {
+        QObject::connect(e, &QLineEdit::returnPressed, [&] {
+            if (!echoing) return finish(true);
+            print();
+            for (QLineEdit* field : edits) field->clear();
+        });
+    }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
     QObject::connect(escape, &QShortcut::activated, [&] { finish(false); });
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, [&] { finish(true); });
