@@ -1,0 +1,54 @@
+#!/bin/bash
+# Minimise into the tray and back, on a desktop with a system tray (run it through
+# tests/desktop/run-desktop.sh with QELVAN_WITH_TRAY=1).
+#
+#   test-tray.sh QELVAN_BINARY TABLE_FOLDER
+set -u
+qelvan=$(realpath "$1")
+tables=$(realpath "$2")
+work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-tray.XXXXXX")
+cp "$tables"/*.txt "$work"/
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+trap 'kill $qpid 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; cat "$work/qelvan.log" >&2; exit 1; }
+
+shown() { xdotool search --onlyvisible --classname '^qelvan$' | grep -q "^$direct\$"; }
+# Waits up to two seconds for the window to be shown ($1 = yes) or hidden ($1 = no).
+expect_shown() {
+    for _ in $(seq 20); do
+        if shown; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && return 0; fi
+        sleep 0.1
+    done
+    fail "$2"
+}
+
+(cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
+qpid=$!
+direct=$(xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$direct")"
+xdotool mousemove $((X + 544)) $((Y + 16)); sleep 0.2; xdotool click 1   # minimise
+expect_shown no "minimise did not hide the window"
+
+# The tray icon is the keyboard's other visible window, inside the tray.
+icon=
+for _ in $(seq 30); do
+    icon=$(xdotool search --onlyvisible --classname '^qelvan$' | grep -v "^$direct\$" | head -n1)
+    [ -n "$icon" ] && break
+    sleep 0.1
+done
+[ -n "$icon" ] || fail "no tray icon"
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+ix=$((X + WIDTH / 2)) iy=$((Y + HEIGHT / 2))
+tray_click() { xdotool mousemove "$ix" "$iy"; sleep 0.4; xdotool click "$1"; sleep 0.4; }
+
+tray_click 1
+expect_shown yes "the first tray click after minimising did not show the window"
+tray_click 1
+expect_shown no "a tray click did not hide the shown window"
+tray_click 3
+expect_shown no "a right click on the tray icon changed something"
+tray_click 1
+expect_shown yes "the tray did not show the window again"
+echo PASS
