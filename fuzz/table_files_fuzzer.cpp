@@ -1,0 +1,144 @@
+// The table readers on a whole folder of table files made from one input.
+//
+// The input is the sixteen files in the order of kTableFileNames, separated by the byte 0x1F.
+// Files after the last part are missing (start-up creates them empty); a part that is the
+// single byte 0x1E becomes a folder where the file should be. Each input goes through the
+// start-up reading path into a fresh TableData, then through the lookups, and the result is
+// checked against what the readers promise.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "data/characters.h"
+#include "data/lookup.h"
+#include "data/table_files.h"
+
+using namespace qelvan;
+
+namespace {
+
+constexpr char kFileSeparator = '\x1F';
+constexpr char kFolderMark = '\x1E';
+
+[[noreturn]] void broken(const char* what) {
+    std::fprintf(stderr, "table_files_fuzzer: %s\n", what);
+    std::abort();
+}
+void require(bool ok, const char* what) {
+    if (!ok) broken(what);
+}
+
+const QDir& workFolder() {
+    // tmpfs when there is one: sixteen files are written for every input.
+    static QTemporaryDir* dir = new QTemporaryDir(
+        QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/qelvan-fuzz-XXXXXX")
+                                  : QDir::tempPath() + QStringLiteral("/qelvan-fuzz-XXXXXX"));
+    static QDir folder(dir->path());
+    return folder;
+}
+
+void clearFolder(const QDir& folder) {
+    for (const char* name : kTableFileNames) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        if (!QFile::remove(path)) QDir(path).removeRecursively();
+    }
+}
+
+// A TableData as it is before start-up. One is kept for all inputs, since allocating its
+// line arrays for each input would cost more than reading the files; the readers write only
+// the positions below their counts, so emptying those is enough.
+TableData& freshTableData() {
+    static TableData* data = new TableData;
+    for (BoardTables& board : data->boards)
+        for (auto* table : {&board.titles, &board.cells, &board.keys}) table->fill(QString());
+    data->symbolLine.clear();
+    data->startLine.clear();
+    for (int i = 0; i < data->phraseCount; ++i) data->phraseLines[i].clear();
+    for (int i = 0; i < data->phraseIndexCount; ++i) data->phraseIndex[i].clear();
+    for (int i = 0; i < data->hintCount; ++i) data->hintLines[i].clear();
+    data->phraseCount = data->phraseIndexCount = data->hintCount = 0;
+    return *data;
+}
+
+// The text of the stored lines as the lookups see them, and what they must answer.
+void checkLookups(const TableData& data, QStringView text) {
+    if (const auto start = findPhraseStart(data, text)) {
+        require(*start >= 0 && *start < data.phraseCount, "phrase start outside the stored lines");
+        require(QStringView(data.phraseLines[*start]).startsWith(text),
+                "phrase start at a line of another head");
+    }
+    if (const auto hint = findHint(data, text)) {
+        bool found = false;
+        for (int i = 0; i < data.hintCount && !found; ++i)
+            found = data.hintLines[i] == text.toString() + *hint;
+        require(found, "hint that is no stored line's tail");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    const QDir& folder = workFolder();
+    clearFolder(folder);
+
+    const QByteArray input(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    const QList<QByteArray> parts = input.split(kFileSeparator);
+    std::optional<QString> firstFolder;
+    for (qsizetype i = 0; i < parts.size() && i < qsizetype(kTableFileNames.size()); ++i) {
+        const QString name = QString::fromLatin1(kTableFileNames[i]);
+        if (parts[i] == QByteArray(1, kFolderMark)) {
+            require(folder.mkdir(name), "cannot make a folder");
+            if (!firstFolder) firstFolder = folder.filePath(name);
+            continue;
+        }
+        QFile file(folder.filePath(name));
+        require(file.open(QIODevice::WriteOnly), "cannot write a table file");
+        file.write(parts[i]);
+    }
+
+    // The reading half of a window's start-up, in its order.
+    TableData* data = &freshTableData();
+    std::optional<TableFileError> error = ensureDataFiles(folder);
+    if (!error) error = loadTables(folder, *data);
+    if (!error) error = buildPhraseIndex(folder, *data);
+    if (!error) error = loadHints(folder, *data);
+
+    // A folder in place of a file is the only thing here that may stop the start, and the
+    // error names the first such file read.
+    require(error.has_value() == firstFolder.has_value(), "start-up result");
+    if (error) {
+        require(error->fileName == *firstFolder, "error names another file");
+        require(!error->reason.isEmpty() && error->message().contains(*firstFolder),
+                "error without its reason or file");
+        return 0;
+    }
+    for (const char* name : kTableFileNames)
+        require(QFile::exists(folder.filePath(QString::fromLatin1(name))), "file not created");
+
+    require(data->phraseCount >= 0 && data->phraseCount <= kPhraseCapacity, "phrase count");
+    require(data->phraseIndexCount >= 0 && data->phraseIndexCount <= kPhraseIndexCapacity,
+            "index count");
+    require(data->hintCount >= 0 && data->hintCount <= kHintCapacity, "hint count");
+    for (int i = 0; i < data->hintCount; ++i)
+        require(!data->hintLines[i].isEmpty() && !data->hintLines[i].startsWith(u' '),
+                "kept an empty or indented hint line");
+
+    // Whatever a pointer could point at: every index head, the heads of the stored phrases and
+    // hints, the symbols and the characters of the first board's groups.
+    for (int i = 0; i < data->phraseIndexCount; ++i)
+        checkLookups(*data, firstCharacter(data->phraseIndex[i]));
+    for (int i = 0; i < data->phraseCount && i < 64; ++i)
+        checkLookups(*data, firstCharacter(data->phraseLines[i]));
+    for (int i = 0; i < data->hintCount && i < 64; ++i)
+        checkLookups(*data, firstCharacter(data->hintLines[i]));
+    for (const QString& c : splitCharacters(data->symbolLine)) checkLookups(*data, c);
+    for (const QString& group : data->boards[0].cells)
+        for (const QString& c : splitCharacters(group)) checkLookups(*data, c);
+    return 0;
+}
