@@ -113,9 +113,6 @@ for kind in yad qt; do
     check $kind 1 "Ctrl+A then Backspace clears" 'x' '文字^(a){BS}x~'
     check $kind 1 "sequences one after another" '一二三' '一' '二' '三~'
     check $kind 2 "Tab to the next field" '左|右' '左{TAB}右~'
-    start_ms=$(date +%s%3N)
-    check $kind 1 "1000 Chinese characters" "$many" "$many~"
-    echo "      (1000 characters typed and received in $(($(date +%s%3N) - start_ms)) ms)"
 
     # Escape cancels: a non-zero status and no text.
     kind_now=$kind fields_now=1
@@ -162,10 +159,7 @@ wait "$target_pid" 2>/dev/null
 status=$?
 [ "$status" = 0 ] && pass "closed window" || fail "closed window: driver exit status $status"
 
-# Slots are given back: after every run above, and when the typist is killed mid-run.
-spare_after=$("$driver" --spare-keycodes)
-[ "$spare_after" = "$spare_before" ] && pass "slots restored after normal exits" ||
-    fail "spare keycodes: $spare_before before, $spare_after after"
+# Slots are given back when the typist is killed mid-run.
 for sig in TERM INT; do
     start_target qt 1
     set -m  # a background job of a script ignores SIGINT unless job control is on
@@ -189,6 +183,19 @@ for sig in TERM INT; do
         fail "SIG$sig: spare keycodes $spare_before, $bound while typing, $spare_now after; status $status"
     fi
 done
+
+# Long texts last: every keymap change makes the window manager reload its keymap, and after
+# a thousand characters it takes a while to catch up (new windows wait for it).
+for kind in yad qt; do
+    start_ms=$(date +%s%3N)
+    check $kind 1 "1000 Chinese characters" "$many" "$many~"
+    echo "      (1000 characters typed and received in $(($(date +%s%3N) - start_ms)) ms)"
+done
+
+# Slots are given back after every run above.
+spare_after=$("$driver" --spare-keycodes)
+[ "$spare_after" = "$spare_before" ] && pass "slots restored after normal exits" ||
+    fail "spare keycodes: $spare_before before, $spare_after after"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

@@ -10,7 +10,7 @@
 // when every sequence was well formed, 2 at the first malformed one (nothing of it is typed,
 // the rest is not sent), 1 on a usage error.
 // --spare-keycodes prints how many keycodes of the keymap have no symbols, and exits.
-// --find-window waits (up to 20 s) for a managed, viewable window with exactly that title and
+// --find-window waits (up to 60 s) for a managed, viewable window with exactly that title and
 // prints its id, or exits 1 when none came.
 
 #include <QCoreApplication>
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
             std::printf("%d\n", countSpareKeycodes());
             return 0;
         } else if (a == "--find-window" && i + 1 < args.size()) {
-            const std::uint64_t found = findWindowByTitle(args[++i], 20000);
+            const std::uint64_t found = findWindowByTitle(args[++i], 60000);
             if (!found) return 1;
             std::printf("%llu\n", static_cast<unsigned long long>(found));
             return 0;
