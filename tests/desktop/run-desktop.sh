@@ -68,8 +68,9 @@ if [ "${QELVAN_WITH_TRAY:-0}" = 1 ]; then
     trayer --edge top --align right --widthtype pixel --width 120 --height 24 \
         >"$workdir/trayer.log" 2>&1 &
     pids+=($!)
-    # The tray is there once its manager announces the orientation property on its window.
-    if ! wait_for 100 sh -c 'xwininfo -root -tree | grep -q "panel"'; then
+    # trayer takes the tray selection before it shows its panel: a viewable panel means the
+    # system tray is there.
+    if ! wait_for 100 sh -c 'xwininfo -name panel | grep -q IsViewable'; then
         echo "run-desktop: trayer did not start:" >&2
         cat "$workdir/trayer.log" >&2
         exit 1
