@@ -1,8 +1,10 @@
 // Typing over XTest. Keys on the keymap are pressed as they are, with Shift when the character
 // sits on the shifted level. Every other character (Chinese ones, mostly) is bound for a moment
-// to a spare keycode, one with no symbols: a ring of such slots, each reused only after the
-// receiver has had time to look the key up, and all set back to no symbols when the process
-// ends, also by SIGINT, SIGTERM or SIGHUP. Xlib stays inside this file.
+// to a spare keycode, one with no symbols: a ring of such slots, bound several at a time (each
+// keymap change makes every client reload its keymap), each rebound only when the receiver has
+// looked its last key up (it answered a _NET_WM_PING sent after the key; by time alone when it
+// cannot answer) and at least 40 ms after that key, and all set back to no symbols when the
+// process ends, also by SIGINT, SIGTERM or SIGHUP. Xlib stays inside this file.
 
 #include <poll.h>
 #include <pthread.h>
@@ -224,6 +226,45 @@ KeySym keysymOf(const KeyAction& action) {
                                                  : keysymOf(action.character);
 }
 
+// Lets X errors on the display pass silently while it lives (the handler is process-wide:
+// errors of other displays go on to the previous one).
+class IgnoreErrors {
+  public:
+    explicit IgnoreErrors(Display* dpy) : dpy_(dpy) {
+        XSync(dpy_, False);
+        current = dpy_;
+        failed = false;
+        previousHandler = XSetErrorHandler(handle);
+    }
+    ~IgnoreErrors() {
+        XSync(dpy_, False);
+        XSetErrorHandler(previousHandler);
+        current = nullptr;
+    }
+    IgnoreErrors(const IgnoreErrors&) = delete;
+    IgnoreErrors& operator=(const IgnoreErrors&) = delete;
+
+    bool anyFailed() {
+        XSync(dpy_, False);
+        return failed;
+    }
+
+  private:
+    using Handler = int (*)(Display*, XErrorEvent*);
+    static int handle(Display* dpy, XErrorEvent* event) {
+        if (dpy == current) {
+            failed = true;
+            return 0;
+        }
+        return previousHandler ? previousHandler(dpy, event) : 0;
+    }
+    static inline Display* current = nullptr;
+    static inline bool failed = false;
+    static inline Handler previousHandler = nullptr;
+
+    Display* dpy_;
+};
+
 class Typist {
   public:
     Typist() : dpy_(XOpenDisplay(nullptr)) {
@@ -241,9 +282,6 @@ class Typist {
         root_ = DefaultRootWindow(dpy_);
         wmProtocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
         netWmPing_ = XInternAtom(dpy_, "_NET_WM_PING", False);
-        // Answers to our pings come back to the root window, sent to those who select
-        // substructure (GTK) or structure (Qt) events there.
-        XSelectInput(dpy_, root_, SubstructureNotifyMask | StructureNotifyMask);
         int opcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
         if (XkbQueryExtension(dpy_, &opcode, &xkbEvent_, &xkbError, &xkbMajor, &xkbMinor)) {
             XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
@@ -332,11 +370,13 @@ class Typist {
                 lastPress_ = slot->pressed = Clock::now();
                 slot->pressNumber = ++pressCount_;
                 gLastPressNs = lastPress_.time_since_epoch().count();
-                // Ask well before the ring comes round, so the answer is usually there in time.
-                if (pressCount_ - pingedUpTo_ >= kMaxSlots / 2) sendPing();
+                // A ring's worth pressed and more to come: ask now, so that the answer is
+                // likely there when the slots are needed again.
+                if (receiver_ && i + 1 < actions.size() &&
+                    pressCount_ - pingedUpTo_ >= slots_.size())
+                    sendPing();
             }
         }
-        if (pressCount_ > pingedUpTo_) sendPing();
         XFlush(dpy_);
     }
 
@@ -410,9 +450,7 @@ class Typist {
                 continue;
             }
             if (event.type == DestroyNotify && event.xdestroywindow.window == receiver_) {
-                // Gone: whatever it had not handled it never will.
-                answeredUpTo_ = pingedUpTo_ = pressCount_;
-                receiver_ = 0;
+                receiverGone();
                 continue;
             }
             if (event.type == MappingNotify) {
@@ -439,10 +477,9 @@ class Typist {
         XGetInputFocus(dpy_, &focus, &revert);
         if (focus == focus_) return;
         focus_ = focus;
-        int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreErrors);
-        if (receiver_) XSelectInput(dpy_, receiver_, NoEventMask);
         receiver_ = 0;
         pingedUpTo_ = answeredUpTo_ = pressCount_;  // a new receiver: nothing to ask about
+        IgnoreErrors ignore(dpy_);                  // windows may close while we look at them
         for (Window w = focus; w != 0 && w != PointerRoot && w != root_;) {
             Atom* protocols = nullptr;
             int count = 0;
@@ -452,7 +489,6 @@ class Typist {
                 XFree(protocols);
                 if (pings) {
                     receiver_ = w;
-                    XSelectInput(dpy_, w, StructureNotifyMask);  // to notice it closing
                     break;
                 }
             }
@@ -462,15 +498,14 @@ class Typist {
             if (children) XFree(children);
             w = parent;
         }
-        XSync(dpy_, False);
-        XSetErrorHandler(previous);
     }
-    static int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
     // Asks the receiver to answer once it has handled every key pressed so far: it handles its
-    // events in order, so its answer means it has looked up those keys.
+    // events in order, so its answer means it has looked up those keys. The answer comes back
+    // to the root window, sent to those who select substructure (GTK) or structure (Qt) events
+    // there; we listen there, and for the receiver closing, only until it answers, so that no
+    // events pile up on the connection between typing.
     void sendPing() {
-        if (!receiver_) return;
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = receiver_;
@@ -480,22 +515,37 @@ class Typist {
         event.xclient.data.l[1] = static_cast<long>(pressCount_);
         event.xclient.data.l[2] = static_cast<long>(receiver_);
         event.xclient.data.l[3] = kPingMark;
+        IgnoreErrors ignore(dpy_);
+        XSelectInput(dpy_, root_, SubstructureNotifyMask | StructureNotifyMask);
+        XSelectInput(dpy_, receiver_, StructureNotifyMask);
         XSendEvent(dpy_, receiver_, False, NoEventMask, &event);
-        XFlush(dpy_);
         pingedUpTo_ = pressCount_;
+        if (ignore.anyFailed()) receiverGone();
+    }
+
+    void stopListening() {
+        IgnoreErrors ignore(dpy_);
+        XSelectInput(dpy_, root_, NoEventMask);
+        if (receiver_) XSelectInput(dpy_, receiver_, NoEventMask);
+    }
+
+    // Whatever the receiver had not handled it never will.
+    void receiverGone() {
+        answeredUpTo_ = pingedUpTo_ = pressCount_;
+        receiver_ = 0;
     }
 
     // Waits until a slot pressed at that time, as that press, may change: held long enough,
     // and answered for by the receiver (or the receiver took too long, or cannot answer).
     void waitUntilReusable(Clock::time_point pressed, std::uint64_t pressNumber) {
-        if (receiver_ && pingedUpTo_ < pressNumber) sendPing();
+        if (receiver_ && answeredUpTo_ < pressNumber && pingedUpTo_ < pressNumber) sendPing();
         std::this_thread::sleep_until(pressed + kSlotHold);
-        if (!receiver_ || answeredUpTo_ >= pressNumber) return;
         const auto deadline = Clock::now() + kAnswerTimeout;
-        while (answeredUpTo_ < pressNumber) {
+        while (receiver_ && answeredUpTo_ < pressNumber) {
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero()) {
                 qWarning("qelvan: the focused window does not answer pings; typing by time");
+                stopListening();
                 receiver_ = 0;
                 return;
             }
@@ -505,6 +555,7 @@ class Typist {
                      int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1);
             takeEvents();
         }
+        if (answeredUpTo_ >= pingedUpTo_) stopListening();
     }
 
     Slot* slotHolding(KeySym sym) {
