@@ -1,0 +1,96 @@
+// Regenerates the table set from the installed sources and compares it with tables/ byte for
+// byte: the committed files are exactly what the generator makes.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const kFiles[] = {"a1.txt", "a2.txt", "a3.txt",  "b1.txt",  "b2.txt", "b3.txt",
+                              "c1.txt", "c2.txt", "c3.txt",  "d1.txt",  "d2.txt", "d3.txt",
+                              "e.txt",  "G.txt",  "wtt.txt", "wttp.txt"};
+
+QString envOr(const char* name, const char* fallback) {
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name)
+                                           : QString::fromLatin1(fallback);
+}
+
+// The sources the generator reads; a missing one is named in the returned text.
+QStringList missingSources(const QString& unicodeDir, const QString& rimeDir) {
+    QStringList missing;
+    for (const char* part : {"Unihan_IRGSources.txt", "Unihan_DictionaryLikeData.txt",
+                             "Unihan_Variants.txt", "Unihan_Readings.txt"}) {
+        const QString plain = QDir(unicodeDir).filePath(QString::fromLatin1(part));
+        if (!QFileInfo::exists(plain) && !QFileInfo::exists(plain + ".bz2") &&
+            !QFileInfo::exists(QDir(unicodeDir).filePath("Unihan.zip"))) {
+            missing << plain + ".bz2";
+        }
+    }
+    const QString radicals = QDir(unicodeDir).filePath("CJKRadicals.txt");
+    if (!QFileInfo::exists(radicals)) missing << radicals;
+    for (const char* name : {"essay.txt", "luna_pinyin.dict.yaml", "terra_pinyin.dict.yaml"}) {
+        const QString path = QDir(rimeDir).filePath(QString::fromLatin1(name));
+        if (!QFileInfo::exists(path)) missing << path;
+    }
+    return missing;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The 1-based number and both versions of the first line where two files differ.
+std::string firstDifference(const QByteArray& expected, const QByteArray& actual) {
+    const QList<QByteArray> a = expected.split('\n');
+    const QList<QByteArray> b = actual.split('\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QByteArray x = i < a.size() ? a[i] : QByteArray("(none)");
+        const QByteArray y = i < b.size() ? b[i] : QByteArray("(none)");
+        if (x == y) continue;
+        QStringDecoder d1("Big5"), d2("Big5");
+        return "line " + std::to_string(i + 1) + ": committed \"" +
+               QString(d1.decode(x)).toStdString() + "\", generated \"" +
+               QString(d2.decode(y)).toStdString() + "\"";
+    }
+    return "same lines";
+}
+
+TEST(TableRegeneration, GeneratorReproducesTheCommittedSet) {
+    const QString unicodeDir = envOr("QELVAN_UNICODE_DIR", "/usr/share/unicode");
+    const QString rimeDir = envOr("QELVAN_RIME_DIR", "/usr/share/rime-data");
+    const QStringList missing = missingSources(unicodeDir, rimeDir);
+    ASSERT_TRUE(missing.isEmpty())
+        << "The table sources are not installed (missing: " << missing.join(", ").toStdString()
+        << "). Run tools/install-deps.sh to install unicode-data, rime-essay, "
+           "rime-data-luna-pinyin and rime-data-terra-pinyin.";
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess generator;
+    generator.start(QStringLiteral(QELVAN_TABLEGEN),
+                    {"--unicode-dir", unicodeDir, "--rime-dir", rimeDir, out.path()});
+    ASSERT_TRUE(generator.waitForStarted(-1)) << generator.errorString().toStdString();
+    ASSERT_TRUE(generator.waitForFinished(-1));
+    ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+    const QDir committed(QStringLiteral(QELVAN_TABLES_DIR));
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        const QByteArray expected = readAll(committed.filePath(name));
+        const QByteArray actual = readAll(QDir(out.path()).filePath(name));
+        ASSERT_FALSE(expected.isEmpty()) << "tables/" << name << " is missing or empty";
+        EXPECT_TRUE(expected == actual)
+            << "tables/" << name << " differs from the generator's output at "
+            << firstDifference(expected, actual) << "; regenerate with: qelvan_tablegen tables";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// Reads the bundled table set through the keyboard's own readers and checks what the keyboard
+// relies on: the file format, the character set, where symbols and characters sit, and that
+// every phrase and every shown character can be found.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QStringEncoder>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "data/boards.h"
+#include "data/characters.h"
+#include "data/lookup.h"
+#include "data/table_data.h"
+#include "data/table_files.h"
+
+namespace qelvan {
+namespace {
+
+const QDir kTables(QStringLiteral(QELVAN_TABLES_DIR));
+
+constexpr int kMaxTitleWidth = 32;   // half-width units the title label holds
+constexpr int kMaxCaptionWidth = 4;  // a key holds two full-width or four half-width characters
+
+// Keys that the keyboard treats as symbol keys on each board (no phrases, repeat typing): they
+// must hold symbol groups, never hanzi.
+const std::array<std::set<int>, kBoardCount> kSymbolKeys = {{
+    {3, 4, 5, 59, 61, 62, 63, 64, 117, 118, 119, 120},
+    {0, 1, 2, 3, 4},
+    {59, 60, 61, 62},
+    {55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65},
+}};
+constexpr int kCentreKey = 60;  // pinyin I: the most used characters, repeated
+
+bool isStandardCode(int code) {
+    return (code >= 0xA140 && code <= 0xA3BF) || (code >= 0xA440 && code <= 0xC67E) ||
+           (code >= 0xC940 && code <= 0xF9D5);
+}
+
+// The Big5 code of one character, 0 for printable ASCII, -1 when standard Big5 lacks it.
+int big5Code(const QString& ch) {
+    if (ch.size() == 1 && ch[0].unicode() >= 0x20 && ch[0].unicode() < 0x7F) return 0;
+    QStringEncoder encoder("Big5");
+    const QByteArray b = encoder.encode(ch);
+    if (encoder.hasError() || b.size() != 2) return -1;
+    const int code = (uchar(b[0]) << 8) | uchar(b[1]);
+    return isStandardCode(code) ? code : -1;
+}
+
+bool isHanzi(const QString& ch) {
+    return big5Code(ch) >= 0xA440;
+}
+bool isAscii(const QString& ch) {
+    return big5Code(ch) == 0;
+}
+
+int displayWidth(const QString& text) {
+    int width = 0;
+    for (const QString& ch : splitCharacters(text)) width += isAscii(ch) ? 1 : 2;
+    return width;
+}
+
+QStringList lines(const char* name) {
+    TableLines read = readTableLines(kTables.filePath(QString::fromLatin1(name)));
+    EXPECT_FALSE(read.error) << name;
+    return read.lines;
+}
+
+class TableSet : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        data_ = std::make_unique<TableData>();
+        ASSERT_FALSE(loadTables(kTables, *data_));
+        ASSERT_FALSE(buildPhraseIndex(kTables, *data_));
+        ASSERT_FALSE(loadHints(kTables, *data_));
+    }
+    static void TearDownTestSuite() { data_.reset(); }
+
+    // Every character on any key of any board.
+    static QSet<QString> boardCharacters() {
+        QSet<QString> all;
+        for (const BoardTables& board : data_->boards) {
+            for (const QString& cells : board.cells) {
+                for (const QString& ch : splitCharacters(cells)) all.insert(ch);
+            }
+        }
+        return all;
+    }
+    static QSet<QString> hanziOf(int board) {
+        QSet<QString> out;
+        for (const QString& cells : data_->boards[board].cells) {
+            for (const QString& ch : splitCharacters(cells)) {
+                if (isHanzi(ch)) out.insert(ch);
+            }
+        }
+        return out;
+    }
+
+    static std::unique_ptr<TableData> data_;
+};
+std::unique_ptr<TableData> TableSet::data_;
+
+TEST_F(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
+    for (const char* name : kTableFileNames) {
+        SCOPED_TRACE(name);
+        QFile file(kTables.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const uchar b = uchar(bytes[i]);
+            if (b == '\r') {
+                ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at " << i;
+            } else if (b == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "LF without CR at " << i;
+            } else if (b < 0x80) {
+                ASSERT_TRUE(b >= 0x20 && b < 0x7F) << "control byte at " << i;
+            } else {
+                ASSERT_LT(i + 1, bytes.size());
+                const int code = (b << 8) | uchar(bytes[i + 1]);
+                ASSERT_TRUE(isStandardCode(code)) << std::hex << "code " << code << " at " << i;
+                ++i;
+            }
+        }
+        // Decoded by the keyboard's reader, every character maps back to its standard code.
+        for (const QString& line : lines(name)) {
+            for (const QString& ch : splitCharacters(line)) {
+                ASSERT_NE(ch, QString(QChar::ReplacementCharacter)) << line.toStdString();
+                ASSERT_NE(big5Code(ch), -1) << line.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(TableSet, BoardFilesHave121PrefixedLines) {
+    for (const Board& board : kBoards) {
+        for (const char* name : board.files) {
+            SCOPED_TRACE(name);
+            const QStringList read = lines(name);
+            ASSERT_EQ(read.size(), kKeyCount);
+            for (const QString& line : read)
+                EXPECT_GE(characterCount(line), 4) << line.toStdString();
+        }
+    }
+}
+
+TEST_F(TableSet, KeysHoldFittingGroupsCaptionsAndTitles) {
+    for (int b = 0; b < kBoardCount; ++b) {
+        const BoardTables& board = data_->boards[b];
+        for (int k = 0; k < kKeyCount; ++k) {
+            SCOPED_TRACE(std::string(kBoards[b].name) + " key " + std::to_string(k));
+            EXPECT_LE(characterCount(board.cells[k]), kCellCount);
+            EXPECT_LE(characterCount(board.keys[k]), 4);
+            EXPECT_LE(displayWidth(board.keys[k]), kMaxCaptionWidth) << board.keys[k].toStdString();
+            EXPECT_LE(displayWidth(board.titles[k]), kMaxTitleWidth)
+                << board.titles[k].toStdString();
+            // A caption or title with "&" would lose it to the access-key convention.
+            EXPECT_FALSE(board.keys[k].contains('&') || board.titles[k].contains('&'));
+            if (!board.cells[k].isEmpty()) {
+                EXPECT_FALSE(board.keys[k].isEmpty());
+                EXPECT_FALSE(board.titles[k].isEmpty());
+            }
+        }
+    }
+}
+
+TEST_F(TableSet, SymbolsSitOnSymbolKeysAndAmpersandCellsInAsciiGroups) {
+    for (int b = 0; b < kBoardCount; ++b) {
+        const int ampersandKey = kBoards[b].ampersandKey - kFirstKey;
+        const int ampersandCell = kBoards[b].ampersandCell;
+        for (int k = 0; k < kKeyCount; ++k) {
+            SCOPED_TRACE(std::string(kBoards[b].name) + " key " + std::to_string(k));
+            const QStringList cells = splitCharacters(data_->boards[b].cells[k]);
+            if (k == ampersandKey) {
+                // The keyboard shows and types "&" on that cell, so whatever the file holds
+                // there can never be typed: it must be the ampersand itself.
+                ASSERT_GT(cells.size(), ampersandCell);
+                EXPECT_EQ(cells[ampersandCell], QStringLiteral("&"));
+                for (const QString& ch : cells) EXPECT_TRUE(isAscii(ch)) << ch.toStdString();
+            } else if (kSymbolKeys[b].contains(k)) {
+                EXPECT_FALSE(cells.isEmpty());
+                for (const QString& ch : cells) EXPECT_FALSE(isHanzi(ch)) << ch.toStdString();
+            } else {
+                for (const QString& ch : cells) EXPECT_TRUE(isHanzi(ch)) << ch.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(TableSet, EachBoardHoldsEachHanziOnceAndLevelsSplitTheSet) {
+    for (int b = 0; b < kBoardCount; ++b) {
+        SCOPED_TRACE(kBoards[b].name);
+        std::map<QString, int> keyOf;
+        for (int k = 0; k < kKeyCount; ++k) {
+            if (b == 0 && k == kCentreKey) continue;
+            for (const QString& ch : splitCharacters(data_->boards[b].cells[k])) {
+                if (!isHanzi(ch)) continue;
+                const auto [it, fresh] = keyOf.emplace(ch, k);
+                EXPECT_TRUE(fresh) << ch.toStdString() << " on keys " << it->second << " and " << k;
+            }
+        }
+        if (b == 0) {
+            // The centre key repeats characters that also stand on their syllable's key.
+            const QString& centre = data_->boards[0].cells[kCentreKey];
+            EXPECT_FALSE(centre.isEmpty());
+            for (const QString& ch : splitCharacters(centre))
+                EXPECT_TRUE(keyOf.contains(ch)) << ch.toStdString();
+        }
+    }
+    // Level I of both schemes holds the same characters; level II holds others.
+    EXPECT_EQ(hanziOf(0), hanziOf(2));
+    EXPECT_FALSE(hanziOf(0).intersects(hanziOf(1)));
+    EXPECT_FALSE(hanziOf(2).intersects(hanziOf(3)));
+}
+
+TEST_F(TableSet, PhrasesRunOncePerHeadAndAreFound) {
+    const QStringList read = lines("wtt.txt");
+    ASSERT_FALSE(read.isEmpty());
+    ASSERT_LE(read.size(), kPhraseCapacity);
+    EXPECT_EQ(data_->phraseCount, read.size());  // nothing skipped or cut off
+
+    const QSet<QString> onBoards = boardCharacters();
+    std::map<QString, int> runStart;
+    std::map<QString, int> runLength;
+    QSet<QString> seenLines;
+    QString head;
+    for (int i = 0; i < read.size(); ++i) {
+        const QString& line = read[i];
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_GE(characterCount(line), 2);  // a head and a tail
+        for (const QString& ch : splitCharacters(line)) EXPECT_TRUE(isHanzi(ch));
+        EXPECT_FALSE(seenLines.contains(line));
+        seenLines.insert(line);
+        const QString h = firstCharacter(line);
+        if (h != head) {
+            // Only the first run of a head can be found, so each head opens exactly one.
+            EXPECT_FALSE(runStart.contains(h)) << "second run of " << h.toStdString();
+            runStart[h] = i;
+            head = h;
+        }
+        ++runLength[h];
+    }
+    ASSERT_LE(runStart.size(), std::size_t(kPhraseIndexCapacity));
+    EXPECT_EQ(data_->phraseIndexCount, int(runStart.size()));
+    for (const auto& [h, start] : runStart) {
+        SCOPED_TRACE(h.toStdString());
+        EXPECT_TRUE(onBoards.contains(h)) << "a head that no board shows";
+        EXPECT_LE(runLength[h], kCellCount - 1);  // the grid offers 41 phrases
+        EXPECT_EQ(findPhraseStart(*data_, h), std::optional<int>(start));
+    }
+}
+
+TEST_F(TableSet, EveryShownCharacterHasAHint) {
+    const QStringList read = lines("wttp.txt");
+    ASSERT_LE(read.size(), kHintCapacity);
+    EXPECT_EQ(data_->hintCount, read.size());
+    QSet<QString> heads;
+    for (const QString& line : read) {
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_GE(characterCount(line), 2);
+        EXPECT_FALSE(heads.contains(firstCharacter(line)));
+        heads.insert(firstCharacter(line));
+        EXPECT_LE(displayWidth(dropCharacters(line, 1)), kMaxTitleWidth);
+    }
+    QSet<QString> shown = boardCharacters();
+    for (const QString& ch : splitCharacters(data_->symbolLine)) shown.insert(ch);
+    for (const QString& ch : shown) {
+        const auto hint = findHint(*data_, ch);
+        EXPECT_TRUE(hint && !hint->isEmpty()) << ch.toStdString();
+    }
+}
+
+TEST_F(TableSet, SymbolPageAndGreetingFit) {
+    const int symbols = int(characterCount(data_->symbolLine));
+    EXPECT_GT(symbols, 0);
+    EXPECT_LE(symbols, kCellCount - 1);  // the back cell takes the 42nd place
+    for (const QString& ch : splitCharacters(data_->symbolLine)) {
+        EXPECT_FALSE(isAscii(ch) || isHanzi(ch)) << ch.toStdString();
+    }
+    EXPECT_GT(characterCount(data_->startLine), 0);
+    EXPECT_LE(characterCount(data_->startLine), 24);  // cells 0-23
+}
+
+}  // namespace
+}  // namespace qelvan
