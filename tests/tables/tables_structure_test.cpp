@@ -266,8 +266,15 @@ TEST_F(TableSet, EveryShownCharacterHasAHint) {
         heads.insert(firstCharacter(line));
         EXPECT_LE(displayWidth(dropCharacters(line, 1)), kMaxTitleWidth);
     }
+    // Whatever a cell can show alone: the boards, the symbol page, the greeting and the
+    // phrase tails of one character.
     QSet<QString> shown = boardCharacters();
     for (const QString& ch : splitCharacters(data_->symbolLine)) shown.insert(ch);
+    for (const QString& ch : splitCharacters(data_->startLine)) shown.insert(ch);
+    for (int i = 0; i < data_->phraseCount; ++i) {
+        const QString tail = dropCharacters(data_->phraseLines[i], 1);
+        if (characterCount(tail) == 1) shown.insert(tail);
+    }
     for (const QString& ch : shown) {
         const auto hint = findHint(*data_, ch);
         EXPECT_TRUE(hint && !hint->isEmpty()) << ch.toStdString();

@@ -300,15 +300,13 @@ void Generator::chooseLevels() {
     radical2_ = taken(rest, radicalRest, cutsR2_, capsR2, 215);
 }
 
-// The band's groups laid out with as few groups cut across keys as its keys allow: first
-// without cutting any group that fits on one key, then cutting only big groups, and at most as
-// freely as the choice of characters assumed.
+// The band's groups laid out as tidily as its keys allow: first with no group cut across keys
+// unless it is too big for one, then letting such big groups also fill a key's rest, and only
+// then as freely as the choice of characters assumed.
 std::vector<KeyPlan> Generator::tidiestPacking(const std::vector<int>& sizes, int keys) const {
-    for (const PackPolicy& p : {PackPolicy{kCellsPerKey + 1, kCellsPerKey}, PackPolicy{24, 8},
-                                PackPolicy{16, 6}, options_.policy}) {
-        if (p.splitGroup < options_.policy.splitGroup || p.splitRoom < options_.policy.splitRoom) {
-            continue;
-        }
+    const PackPolicy loosest = options_.policy;
+    for (const PackPolicy& p : {PackPolicy{kCellsPerKey + 1, kCellsPerKey},
+                                PackPolicy{kCellsPerKey + 1, loosest.splitRoom}, loosest}) {
         std::vector<KeyPlan> plans = packGroups(sizes, p);
         if (int(plans.size()) <= keys) return plans;
     }
@@ -500,27 +498,17 @@ void Generator::buildPhrases() {
     stats_.phraseLines = int(set_.phrases.size());
 }
 
-// A hint for every character the keyboard can show on a cell: the placed hanzi in order of
-// use (the keyboard searches the hints on every pointer move), then the symbols.
+// A hint for every character the keyboard can show alone on a cell: the placed hanzi in order
+// of use (the keyboard searches the hints on every pointer move), then hanzi that only appear
+// as one-character phrase tails, then the symbols.
 void Generator::buildHints() {
     std::unordered_set<char32_t> placed;
     for (const auto* list : {&level1_, &pinyin2_, &radical2_}) {
         for (int i : *list) placed.insert(chars_[i].c);
     }
     std::unordered_set<char32_t> done;
-    for (const CharInfo& info : chars_) {
-        if (!placed.contains(info.c)) continue;
-        const Text hint = hintText(readings_.at(info.c), kMaxHintWidth);
-        set_.hints.push_back(Text(1, info.c) + hint);
-        done.insert(info.c);
-    }
-    std::vector<char32_t> shown;
-    for (const BoardText& board : set_.boards) {
-        for (const Text& cells : board.cells) shown.insert(shown.end(), cells.begin(), cells.end());
-    }
-    shown.insert(shown.end(), set_.symbolPage.begin(), set_.symbolPage.end());
-    for (char32_t c : shown) {
-        if (done.contains(c)) continue;
+    auto addHint = [&](char32_t c) {
+        if (done.contains(c)) return;
         done.insert(c);
         Text hint;
         if (const auto r = readings_.find(c); r != readings_.end()) {
@@ -528,9 +516,26 @@ void Generator::buildHints() {
         } else {
             hint = symbolName(c);
         }
-        if (hint.empty()) throw std::logic_error("a symbol on a board has no name");
+        if (hint.empty()) throw std::logic_error("a character to show has no hint");
         set_.hints.push_back(Text(1, c) + hint);
+    };
+    for (const CharInfo& info : chars_) {
+        if (placed.contains(info.c)) addHint(info.c);
     }
+    std::set<std::pair<int, char32_t>> tails;  // by rank
+    for (const Text& phrase : set_.phrases) {
+        if (phrase.size() == 2 && !placed.contains(phrase[1])) {
+            tails.insert({corpus_.rank.at(phrase[1]), phrase[1]});
+        }
+    }
+    for (const auto& [rank, c] : tails) addHint(c);
+    std::vector<char32_t> shown;
+    for (const BoardText& board : set_.boards) {
+        for (const Text& cells : board.cells) shown.insert(shown.end(), cells.begin(), cells.end());
+    }
+    shown.insert(shown.end(), set_.symbolPage.begin(), set_.symbolPage.end());
+    shown.insert(shown.end(), set_.greeting.begin(), set_.greeting.end());
+    for (char32_t c : shown) addHint(c);
     stats_.hintLines = int(set_.hints.size());
 }
 
@@ -567,12 +572,15 @@ void Generator::computeStats() {
         }
     };
     auto radicalBands = [&](const char* name, const std::vector<int>& cuts, Board board) {
+        auto label = [&](int radical) {
+            return std::to_string(radical) + " " +
+                   toQString(radicalTitleLabel(radical)).toStdString();
+        };
         for (std::size_t j = 0; j + 1 < cuts.size(); ++j) {
             const auto& keys = bandKeys(board)[j];
             stats_.bandNotes.push_back(std::string(name) + " keys " + std::to_string(keys.front()) +
                                        "-" + std::to_string(keys.back()) + ": radicals " +
-                                       std::to_string(cuts[j] + 1) + " to " +
-                                       std::to_string(cuts[j + 1]));
+                                       label(cuts[j] + 1) + " to " + label(cuts[j + 1]));
         }
     };
     pinyinBands("pinyin I", cutsP1_, PinyinI);
