@@ -57,9 +57,11 @@ struct SymbolKey {
 const std::vector<SymbolKey>& symbolKeys(Board board) {
     using S = Symbols;
     static const std::array<std::vector<SymbolKey>, 4> kKeys = {{
-        {{3, S::Numbers},
-         {4, S::LowerLatin},
-         {5, S::UpperLatin},
+        // Keys 3-5, 119 and 120 let a symbol be typed twice (…… ——, 00); key 59 sits just
+        // above key 60, where the pointer returns, so punctuation is on both.
+        {{3, S::Punctuation},
+         {4, S::Numbers},
+         {5, S::LowerLatin},
          {59, S::Punctuation},
          {61, {}, 13},
          {62, S::Brackets},
@@ -67,8 +69,8 @@ const std::vector<SymbolKey>& symbolKeys(Board board) {
          {64, S::Units},
          {117, S::Zhuyin},
          {118, S::Greek},
-         {119, S::Shapes},
-         {120, S::Lines}},
+         {119, S::UpperLatin},
+         {120, S::Shapes}},
         {{0, S::Punctuation},
          {1, S::Brackets},
          {2, S::Numbers},

@@ -51,7 +51,6 @@ struct Stats {
     int phraseLines = 0;
     int phraseHeads = 0;
     int hintLines = 0;
-    int hanziWithoutHint = 0;
     std::vector<std::string> bandNotes;  // what each colour band holds
 };
 
