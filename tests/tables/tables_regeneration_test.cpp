@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -27,8 +28,11 @@ QStringList missingSources(const QString& unicodeDir, const QString& rimeDir) {
     for (const char* part : {"Unihan_IRGSources.txt", "Unihan_DictionaryLikeData.txt",
                              "Unihan_Variants.txt", "Unihan_Readings.txt"}) {
         const QString plain = QDir(unicodeDir).filePath(QString::fromLatin1(part));
-        if (!QFileInfo::exists(plain) && !QFileInfo::exists(plain + ".bz2") &&
-            !QFileInfo::exists(QDir(unicodeDir).filePath("Unihan.zip"))) {
+        if (QFileInfo::exists(plain)) continue;
+        if (QFileInfo::exists(plain + ".bz2")) {
+            // Debian's compressed files are unpacked with the bzip2 program.
+            if (QStandardPaths::findExecutable("bzip2").isEmpty()) missing << "the bzip2 program";
+        } else if (!QFileInfo::exists(QDir(unicodeDir).filePath("Unihan.zip"))) {
             missing << plain + ".bz2";
         }
     }
@@ -69,7 +73,7 @@ TEST(TableRegeneration, GeneratorReproducesTheCommittedSet) {
     ASSERT_TRUE(missing.isEmpty())
         << "The table sources are not installed (missing: " << missing.join(", ").toStdString()
         << "). Run tools/install-deps.sh to install unicode-data, rime-essay, "
-           "rime-data-luna-pinyin and rime-data-terra-pinyin.";
+           "rime-data-luna-pinyin, rime-data-terra-pinyin and bzip2.";
 
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
