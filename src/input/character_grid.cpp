@@ -4,6 +4,7 @@
 
 #include "data/characters.h"
 #include "data/lookup.h"
+#include "input/landmarks.h"
 #include "input/pointer_placement.h"
 #include "output/pacing.h"
 #include "output/pause.h"
@@ -13,11 +14,7 @@
 namespace qelvan {
 namespace {
 
-constexpr int kBackCell = 20;
-constexpr int kCentreKey = 1060;
-constexpr double kSymbolFont = 11;
-constexpr double kSmallFont = 9;
-constexpr double kGroupFont = 13;
+constexpr int kBackCell = kMiddleCell;
 // sentLengths entry of a depth that stands for nothing this grid typed: its undo sends no
 // backspace.
 constexpr std::int16_t kNothingRecorded = -1;

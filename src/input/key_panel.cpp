@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/characters.h"
+#include "input/landmarks.h"
 #include "input/pointer_placement.h"
 #include "output/target_tracking.h"
 #include "windows/keyboard_window.h"
@@ -11,9 +12,6 @@ namespace qelvan {
 namespace {
 
 constexpr Colour kHoveredKey = 0xFFFFFF;
-constexpr int kGroupFontSize = 13;
-constexpr int kCentreKey = 1060;
-constexpr int kLandingCell = 20;
 
 void startGridOver(KeyboardState& s, int keyNumber) {
     s.gridState = 0;
@@ -41,7 +39,7 @@ void keyHover(KeyboardWindow& window, int keyNumber) {
     KeyboardState& s = window.state;
     startGridOver(s, keyNumber);
     window.setPointer(PointerShape::Arrow);
-    for (int i = 0; i < kCellCount; ++i) window.cell(i).setFontSize(kGroupFontSize);
+    for (int i = 0; i < kCellCount; ++i) window.cell(i).setFontSize(kGroupFont);
     if (s.hoverCell < 50) window.cell(s.hoverCell).setBackColour(s.hoverCellColour);
 
     ControlButton& key = window.key(keyNumber);
@@ -70,7 +68,7 @@ void keyPress(KeyboardWindow& window, int keyNumber, int button) {
     startGridOver(window.state, keyNumber);
     if (button == LeftButton) {
         window.focusOutput();
-        pointToCell(window, kLandingCell);
+        pointToCell(window, kMiddleCell);
     }
 }
 

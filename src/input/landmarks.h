@@ -1,0 +1,14 @@
+#pragma once
+
+namespace qelvan {
+
+// The places the pointer is sent back to, so the next pick starts from a known place.
+inline constexpr int kCentreKey = 1060;  // middle of the key panel
+inline constexpr int kMiddleCell = 20;  // landing cell of the grid, and the symbol page's back cell
+
+// Cell font sizes, in points.
+inline constexpr double kGroupFont = 13;   // a group's characters
+inline constexpr double kSymbolFont = 11;  // the symbol page
+inline constexpr double kSmallFont = 9;    // long tails, the back cell, cells left behind
+
+}  // namespace qelvan
