@@ -1,0 +1,336 @@
+// Hostile table folders through the whole start-up of the keyboard and its use: bad bytes,
+// NUL bytes, a 10 MB line, files over capacity, folders and unreadable files in place of
+// tables, a read-only folder. Each gives its documented result and never a crash.
+//
+// fixtures/bad-bytes holds small Big5 files (b2.txt UTF-8) with these bytes:
+//   a1.txt line 10  中 FF                                  title
+//   a2.txt line 10  中 FF 文 80 字 A4-20 "B" A4(at the end)   the group of key 1010
+//          line 11  00 中 00                                the group of key 1011
+//   a3.txt line 10  00 00 中                                the caption of key 1010
+//   b2.txt line 10  中 C3-28 E4-B8 (bad and cut-off UTF-8)  the group of key 1010, pinyin II
+//   wtt.txt         中 FF 國 / 中文 / 00 中
+//   wttp.txt        中 00 ㄅ / 文 FF
+//   e.txt           ， 00 。 FF
+//   G.txt           歡 FF FF
+// The bigger ones are made here.
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QStringEncoder>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/lookup.h"
+#include "input/character_grid.h"
+#include "support/test_keyboard.h"
+
+#if defined(__linux__)
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
+
+using namespace qelvan;
+using namespace qelvan::testing;
+
+namespace {
+
+const QChar kBad(QChar::ReplacementCharacter);
+const QChar kNul(0);
+constexpr WindowHandle kTarget = 4242;
+
+void copyFixture(const QString& name, const QString& to) {
+    QDirIterator it(QStringLiteral(QELVAN_FIXTURES "/") + name, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        ASSERT_TRUE(QFile::copy(it.filePath(), to + "/" + it.fileName()))
+            << it.filePath().toStdString();
+    }
+}
+
+QByteArray big5(const QString& text) {
+    QStringEncoder encoder("Big5");
+    return encoder.encode(text);
+}
+
+QString group(KeyboardWindow& w) {
+    QString out;
+    for (int i = 0; i < kCellCount; ++i) out += w.cell(i).caption();
+    return out;
+}
+
+#if defined(__linux__)
+// File access of this thread as an ordinary user. Root reads and writes every file whatever
+// its mode, so there the thread takes the file-system user id of "nobody" (65534): setfsuid
+// also drops the capabilities that override file modes, for this thread only, and the kernel
+// then checks the mode bits as for anybody. Everything else about the process stays root,
+// its groups too: the folders and files here give their group what they give everyone.
+class AsOrdinaryUser {
+  public:
+    AsOrdinaryUser() {
+        if (geteuid() == 0) previous_ = setfsuid(65534);
+    }
+    ~AsOrdinaryUser() {
+        if (previous_ >= 0) setfsuid(uid_t(previous_));
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+  private:
+    int previous_ = -1;
+};
+
+constexpr QFileDevice::Permissions kReadOnly =
+    QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFileDevice::Permissions kEnterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+
+// Lets the ordinary user into the folder (temporary folders are the owner's alone).
+void openToEveryone(const QString& dir) {
+    QFile::setPermissions(dir, kReadOnly | kEnterable | QFile::WriteOwner);
+}
+
+bool readableByOrdinaryUser(const QString& path) {
+    AsOrdinaryUser user;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly);
+}
+#endif
+
+}  // namespace
+
+TEST(HostileTables, BadAndNulBytesBecomeCharactersOfTheirOwn) {
+    TestKeyboard kb;
+    copyFixture("bad-bytes", kb.dir.path());
+    ASSERT_TRUE(kb.start()) << kb.error->message().toStdString();
+    KeyboardWindow& w = kb.direct();
+
+    // The start text; missing files were created.
+    EXPECT_EQ(w.cell(0).caption(), "歡");
+    EXPECT_EQ(w.cell(1).caption(), QString(kBad));
+    EXPECT_EQ(w.cell(2).caption(), QString(kBad));
+    EXPECT_TRUE(QFile::exists(kb.dir.filePath("d3.txt")));
+
+    // Key captions: the first four characters of the key table's entry.
+    EXPECT_EQ(w.key(1010).caption(), QString(kNul) + kNul + "中");
+
+    struct Case {
+        const char* what;
+        int level;  // pinyin I or II
+        int key;
+        QString group;
+        QString title;
+    };
+    const Case cases[] = {
+        {"bad bytes in Big5", 0, 1010,
+         QString("中") + kBad + "文" + kBad + "字" + kBad + " B" + kBad, QString("中") + kBad},
+        {"NUL bytes", 0, 1011, QString(kNul) + "中" + kNul, ""},
+        {"bad and cut-off UTF-8: each bad byte", 1, 1010, QString("中") + kBad + "(" + kBad + kBad,
+         ""},
+    };
+    for (const Case& c : cases) {
+        w.state.boardLevel = std::int16_t(c.level);
+        hover(w.key(c.key));
+        EXPECT_EQ(group(w), c.group) << c.what;
+        EXPECT_EQ(w.title().caption(), c.title) << c.what;
+    }
+
+    // A phrase with a bad byte, the hint with a NUL, the symbols with both.
+    w.state.boardLevel = 0;
+    kb.desktop->foreground = kTarget;
+    hover(w.key(1010));
+    hover(w.cell(0));
+    EXPECT_EQ(w.title().caption(), QString(kNul) + "ㄅ");
+    hover(w.cell(2));
+    EXPECT_EQ(w.title().caption(), QString(kBad));
+    cellMouseDown(w, 0, LeftButton);
+    EXPECT_EQ(w.cell(1).caption(), QString(kBad) + "國");
+    EXPECT_EQ(w.cell(2).caption(), "文");
+    cellMouseDown(w, 1, LeftButton);
+    EXPECT_EQ(kb.sender->sequences, (QStringList{"中", QString(kBad) + "國"}));
+    EXPECT_EQ(group(w).left(4), QString("，") + kNul + "。" + kBad);
+    EXPECT_EQ(w.cell(20).caption(), "返回");
+
+    // The composition board reads the same files to the same result.
+    EXPECT_EQ(kb.board().state.phraseLines[0], QString("中") + kBad + "國");
+    EXPECT_EQ(kb.board().state.phraseLines[2], QString(kNul) + "中");
+}
+
+TEST(HostileTables, TenMegabyteLines) {
+    // 5,242,880 Big5 characters, 10 MB, in every file where a line can be long. (Clicks are
+    // left out: drawing a 10 MB caption takes the toolkit tens of seconds.)
+    const QString huge = QString(5 * 1024 * 1024, QChar(0x6587));  // 文
+    const QByteArray hugeBytes = big5(huge);
+    ASSERT_EQ(hugeBytes.size(), 10 * 1024 * 1024);
+
+    TestKeyboard kb;
+    const QString d = kb.dir.path();
+    QByteArray cells;
+    for (int k = 0; k < kKeyCount; ++k)
+        cells += QByteArray::number(k).rightJustified(3, '0') + ':' +
+                 (k == 10 ? big5("中") + hugeBytes : QByteArray()) + "\r\n";
+    writeBytes(d, "a2.txt", cells);
+    writeBytes(d, "wtt.txt", big5("中") + hugeBytes + "\r\n" + big5("中國\r\n天下\r\n"));
+    writeBytes(d, "wttp.txt", big5("中") + hugeBytes + "\r\n" + big5("國ㄍ\r\n"));
+    writeBytes(d, "e.txt", big5("，") + hugeBytes);
+    writeBytes(d, "G.txt", hugeBytes + "\r\n");
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    const KeyboardState& s = w.state;
+    EXPECT_EQ(w.cell(23).caption(), "文");  // the start text: 24 characters of it
+    EXPECT_EQ(w.cell(24).caption(), "指向");
+    EXPECT_EQ(s.symbolLine.size(), huge.size() + 1);
+    EXPECT_EQ(s.boards[0].cells[11], "");  // the line after the long one keeps its place
+    EXPECT_EQ(s.phraseCount, 3);
+    EXPECT_EQ(s.phraseLines[0].size(), huge.size() + 1);
+    EXPECT_EQ(s.phraseLines[1], "中國");
+    EXPECT_EQ(findPhraseStart(s, u"天"), 2);
+    EXPECT_EQ(findHint(s, u"國"), "ㄍ");
+
+    hover(w.key(1010));
+    EXPECT_EQ(group(w), QString("中") + QString(kCellCount - 1, QChar(0x6587)));
+    hover(w.cell(0));
+    EXPECT_EQ(w.title().caption(), huge);  // the hint, whole
+    hover(w.cell(1));
+    EXPECT_EQ(w.title().caption(), w.state.savedTitle);  // 文 has no hint
+}
+
+TEST(HostileTables, FilesOverCapacityAreCut) {
+    // More phrase lines than the list holds, more heads than the index holds, more hint lines
+    // than the hint list holds. Heads are distinct characters from U+4E00 on.
+    auto head = [](int i) { return QString(QChar(0x4E00 + i)); };
+    QStringList phrases;
+    for (int i = 0; i < kPhraseCapacity + 100; ++i)
+        phrases << (i < kPhraseIndexCapacity + 10 ? head(i) : head(kPhraseIndexCapacity + 10)) +
+                       QString::number(i);
+    QStringList hints;
+    for (int i = 0; i < kHintCapacity + 100; ++i) hints << head(i) + "ㄅ" + QString::number(i);
+
+    TestKeyboard kb;
+    kb.write("wtt.txt", phrases);
+    kb.write("wttp.txt", hints);
+    // Key 1010 holds the last head the index keeps and the first it drops, the last character
+    // with a kept hint and the first without.
+    kb.write("a2.txt",
+             boardLines({{10, head(kPhraseIndexCapacity - 1) + head(kPhraseIndexCapacity) +
+                                  head(kHintCapacity - 1) + head(kHintCapacity)}}));
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    EXPECT_EQ(w.state.phraseCount, kPhraseCapacity);
+    EXPECT_EQ(w.state.phraseLines[kPhraseCapacity - 1], phrases[kPhraseCapacity - 1]);
+    EXPECT_EQ(w.state.phraseIndexCount, kPhraseIndexCapacity);
+    EXPECT_EQ(w.state.hintCount, kHintCapacity);
+
+    kb.desktop->foreground = kTarget;
+    hover(w.key(1010));
+    hover(w.cell(2));
+    EXPECT_EQ(w.title().caption(), "ㄅ" + QString::number(kHintCapacity - 1));
+    hover(w.cell(3));
+    EXPECT_EQ(w.title().caption(), w.state.savedTitle);  // no hint: the group's title
+
+    cellMouseDown(w, 1, LeftButton);  // a head the index dropped: no phrases
+    EXPECT_EQ(w.state.gridState, 0);
+    cellMouseDown(w, 0, LeftButton);  // the last head it kept
+    EXPECT_EQ(w.state.gridState, 1);
+    EXPECT_EQ(w.cell(1).caption(), QString::number(kPhraseIndexCapacity - 1));
+}
+
+TEST(HostileTables, FolderInPlaceOfAnyFileStopsTheStartNamingIt) {
+    for (const char* name : kTableFileNames) {
+        TestKeyboard kb;
+        ASSERT_TRUE(QDir(kb.dir.path()).mkdir(name));
+        EXPECT_FALSE(kb.start()) << name;
+        ASSERT_TRUE(kb.error) << name;
+        EXPECT_EQ(kb.error->fileName, kb.dir.filePath(name));
+        EXPECT_TRUE(kb.error->message().contains(name)) << kb.error->message().toStdString();
+        EXPECT_FALSE(kb.direct().isVisible()) << name;
+    }
+}
+
+#if defined(__linux__)
+
+TEST(HostileTables, UnreadableFileStopsTheStartNamingIt) {
+    for (const char* name : kTableFileNames) {
+        TestKeyboard kb;
+        ASSERT_FALSE(ensureDataFiles(QDir(kb.dir.path())));
+        openToEveryone(kb.dir.path());
+        const QString path = kb.dir.filePath(name);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        if (readableByOrdinaryUser(path)) GTEST_SKIP() << "a file without permissions is readable";
+
+        AsOrdinaryUser user;
+        EXPECT_FALSE(kb.start()) << name;
+        ASSERT_TRUE(kb.error) << name;
+        EXPECT_EQ(kb.error->fileName, path) << kb.error->reason.toStdString();
+        EXPECT_TRUE(kb.error->message().contains(name));
+        EXPECT_TRUE(kb.error->reason.contains("denied", Qt::CaseInsensitive))
+            << kb.error->reason.toStdString();
+    }
+}
+
+TEST(HostileTables, ReadOnlyFolder) {
+    // With every file present, both windows start without writing anything.
+    {
+        TestKeyboard kb;
+        kb.write("a2.txt", boardLines({{10, "中文"}}));
+        kb.write("wtt.txt", {"中國"});
+        ASSERT_FALSE(ensureDataFiles(QDir(kb.dir.path())));
+        for (const char* name : kTableFileNames)
+            QFile::setPermissions(kb.dir.filePath(name), kReadOnly);
+        QFile::setPermissions(kb.dir.path(), kReadOnly | kEnterable);
+        {
+            AsOrdinaryUser user;
+            QFile probe(kb.dir.filePath("new.txt"));
+            if (probe.open(QIODevice::WriteOnly)) GTEST_SKIP() << "a read-only folder is writable";
+
+            ASSERT_TRUE(kb.start()) << kb.error->message().toStdString();
+            kb.desktop->foreground = kTarget;
+            hover(kb.direct().key(1010));
+            ASSERT_TRUE(kb.app->hasCompositionBoard());
+            EXPECT_EQ(kb.board().state.phraseLines[0], "中國");
+            EXPECT_EQ(kb.direct().cell(1).caption(), "文");
+        }
+        EXPECT_EQ(QDir(kb.dir.path()).entryList(QDir::Files).size(), 16);
+        openToEveryone(kb.dir.path());
+    }
+    // A file missing from a read-only folder cannot be created: the start stops naming it.
+    {
+        TestKeyboard kb;
+        ASSERT_FALSE(ensureDataFiles(QDir(kb.dir.path())));
+        ASSERT_TRUE(QFile::remove(kb.dir.filePath("e.txt")));
+        QFile::setPermissions(kb.dir.path(), kReadOnly | kEnterable);
+        {
+            AsOrdinaryUser user;
+            EXPECT_FALSE(kb.start());
+        }
+        openToEveryone(kb.dir.path());
+        ASSERT_TRUE(kb.error);
+        EXPECT_EQ(kb.error->fileName, kb.dir.filePath("e.txt"));
+        EXPECT_TRUE(kb.error->reason.contains("denied", Qt::CaseInsensitive))
+            << kb.error->reason.toStdString();
+    }
+}
+
+#endif
+
+// The composition board reads the tables again when it first comes: if a file has gone bad
+// since the start, the keyboard names it and ends, as it would at the start.
+TEST(HostileTablesDeathTest, FileGoneBadBeforeTheCompositionBoardEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            auto desktop = std::make_unique<FakeDesktop>();
+            desktop->foreground = kTarget;
+            KeyboardApp app(std::move(desktop), std::make_unique<FakeKeystrokeSender>(),
+                            QDir(dir.path()), [](const TableFileError& e) {
+                                std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+                            });
+            if (!app.start()) std::_Exit(3);
+            QFile::remove(dir.filePath("wtt.txt"));
+            QDir(dir.path()).mkdir("wtt.txt");
+            hover(app.directWindow().title());  // the first capture brings the board
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "Cannot read the table file .*wtt\\.txt");
+}
