@@ -12,9 +12,10 @@ constexpr int kMaxReadings = 3;
 
 // A reading of one character with the evidence for it.
 struct Candidate {
-    std::string reading;   // numbered
-    double weight = 0;     // share of use in percent, from the dictionaries
-    double phraseUse = 0;  // essay frequency of dictionary words that read the character so
+    std::string reading;     // numbered
+    double weight = 0;       // share of use in percent, from the dictionaries
+    double phraseUse = 0;    // essay frequency of dictionary words that read the character so
+    double tonePercent = 0;  // the tone dictionary's own weight
 };
 
 // The dictionaries' word entries under the spelling the corpus uses (they write 爲, the corpus
@@ -72,7 +73,7 @@ std::vector<std::string> orderReadings(const Sources& sources, char32_t c,
             const std::string& s = r.syllables[0];
             if (std::none_of(candidates.begin(), candidates.end(),
                              [&](const Candidate& k) { return k.reading == s; })) {
-                candidates.push_back({s, r.percent.value_or(100.0), 0});
+                candidates.push_back({s, r.percent.value_or(100.0), 0, r.percent.value_or(100.0)});
             }
         }
     }
@@ -122,6 +123,38 @@ std::vector<std::string> orderReadings(const Sources& sources, char32_t c,
                          if (a.phraseUse != b.phraseUse) return a.phraseUse > b.phraseUse;
                          return a.reading < b.reading;
                      });
+    // The toneless dictionary's shares come from its own texts. Where they are not decisive
+    // (under 80%) and both the tone dictionary and the essay's words prefer another syllable,
+    // that syllable leads (乾 gan, 咳 ke, 茄 qie).
+    auto bySyllable = [&](const std::string& s, auto field) {
+        double best = 0, sum = 0;
+        for (const Candidate& k : candidates) {
+            if (withoutTone(k.reading) != s) continue;
+            best = std::max(best, k.*field);
+            sum += k.*field;
+        }
+        return std::pair{best, sum};
+    };
+    const std::string lead = withoutTone(candidates.front().reading);
+    if (syllableShare[lead] < 80.0) {
+        const double leadTone = bySyllable(lead, &Candidate::tonePercent).first;
+        const double leadUse = bySyllable(lead, &Candidate::phraseUse).second;
+        std::string better;
+        double betterTone = leadTone;
+        for (const Candidate& k : candidates) {
+            const std::string s = withoutTone(k.reading);
+            const double tone = bySyllable(s, &Candidate::tonePercent).first;
+            if (tone > betterTone && bySyllable(s, &Candidate::phraseUse).second > leadUse) {
+                better = s;
+                betterTone = tone;
+            }
+        }
+        if (!better.empty()) {
+            std::stable_partition(candidates.begin(), candidates.end(), [&](const Candidate& k) {
+                return withoutTone(k.reading) == better;
+            });
+        }
+    }
     // A later reading is kept when it has at least 1% of the use, or when dictionary words
     // that use it make up a tenth of the character's word evidence (了 in 了解).
     double evidenceTotal = 0;
