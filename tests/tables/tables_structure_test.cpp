@@ -11,7 +11,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
+#include "data/big5.h"
 #include "data/boards.h"
 #include "data/characters.h"
 #include "data/lookup.h"
@@ -41,14 +43,34 @@ bool isStandardCode(int code) {
            (code >= 0xC940 && code <= 0xF9D5);
 }
 
+// Every standard Big5 character as the keyboard's own decoder reads it, with its code; a
+// character that two codes decode to keeps the hanzi code.
+const std::map<QString, int>& standardCodes() {
+    static const std::map<QString, int> codes = [] {
+        std::map<QString, int> out;
+        std::vector<int> order;
+        for (int code = 0xA440; code <= 0xF9D5; ++code) order.push_back(code);
+        for (int code = 0xA140; code < 0xA440; ++code) order.push_back(code);
+        for (int code : order) {
+            const int trail = code & 0xFF;
+            if (!isStandardCode(code) || !((trail >= 0x40 && trail <= 0x7E) || trail >= 0xA1)) {
+                continue;
+            }
+            const char bytes[2] = {char(code >> 8), char(trail)};
+            const QString ch = decodeBig5(QByteArrayView(bytes, 2));
+            if (ch.size() != 1 || ch[0] == QChar::ReplacementCharacter) continue;
+            out.emplace(ch, code);
+        }
+        return out;
+    }();
+    return codes;
+}
+
 // The Big5 code of one character, 0 for printable ASCII, -1 when standard Big5 lacks it.
 int big5Code(const QString& ch) {
     if (ch.size() == 1 && ch[0].unicode() >= 0x20 && ch[0].unicode() < 0x7F) return 0;
-    QStringEncoder encoder("Big5");
-    const QByteArray b = encoder.encode(ch);
-    if (encoder.hasError() || b.size() != 2) return -1;
-    const int code = (uchar(b[0]) << 8) | uchar(b[1]);
-    return isStandardCode(code) ? code : -1;
+    const auto it = standardCodes().find(ch);
+    return it == standardCodes().end() ? -1 : it->second;
 }
 
 bool isHanzi(const QString& ch) {
@@ -111,6 +133,8 @@ TEST_F(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         ASSERT_FALSE(bytes.isEmpty());
+        // Where Qt carries the code page 950 table (ICU), it re-encodes each character too.
+        QStringEncoder encoder("Big5");
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             const uchar b = uchar(bytes[i]);
             if (b == '\r') {
@@ -123,6 +147,14 @@ TEST_F(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
                 ASSERT_LT(i + 1, bytes.size());
                 const int code = (b << 8) | uchar(bytes[i + 1]);
                 ASSERT_TRUE(isStandardCode(code)) << std::hex << "code " << code << " at " << i;
+                // The character read there is written back with the same code.
+                const QString ch = decodeBig5(QByteArrayView(bytes).sliced(i, 2));
+                ASSERT_EQ(big5Code(ch), code) << std::hex << "code " << code << " at " << i;
+                if (encoder.isValid()) {
+                    const QByteArray back = encoder.encode(ch);
+                    ASSERT_FALSE(encoder.hasError());
+                    ASSERT_EQ(back, bytes.mid(i, 2)) << std::hex << "code " << code << " at " << i;
+                }
                 ++i;
             }
         }
