@@ -5,17 +5,30 @@
 namespace tablegen {
 namespace {
 
-// In order of use; pairs of brackets stay together. The symbol page shows the first 41 (the
-// grid's back cell takes the 42nd place), the punctuation key all 42.
-constexpr char32_t kPunctuation[] =
-    U"，。、「」：？！；（）『』…—《》〈〉～‧“”‘’【】〔〕／＿＊＃％＆＠＋－＝｛｝※";
+// The symbol page, most used first, six to a grid row with pairs on one row; cell 20 of the
+// page is its back cell, so the fourth row holds five.
+constexpr char32_t kPage[] =
+    U"，。、：？！"
+    U"「」『』（）"
+    U"；…—～《》"
+    U"〈〉‧“”"
+    U"‘’【】〔〕"
+    U"／＿＊＃％＆"
+    U"＠＋－＝｛｝";
+
+// The punctuation key: the page with ※ where the page has its back cell.
+Text punctuationGroup() {
+    Text cells = kPage;
+    cells.insert(cells.begin() + 20, U'※');
+    return cells;
+}
 
 }  // namespace
 
 SymbolGroup symbolGroup(Symbols which) {
     switch (which) {
         case Symbols::Punctuation:
-            return {U"標點", U"標點符號", kPunctuation};
+            return {U"標點", U"標點符號", punctuationGroup()};
         case Symbols::Brackets:
             return {U"括號", U"括號、引號、直排括號",
                     U"（）｛｝〔〕【】《》〈〉「」『』“”‘’〝〞︵︶︷︸︹︺︻︼︽︾︿﹀﹁﹂﹃﹄﹙﹚"
@@ -54,7 +67,7 @@ SymbolGroup asciiGroup(int ampersandCell) {
 }
 
 Text symbolPage() {
-    return Text(kPunctuation).substr(0, 41);
+    return kPage;
 }
 
 Text greeting() {
