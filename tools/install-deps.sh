@@ -4,7 +4,7 @@
 set -e
 pkgs="cmake g++ pkg-config qt6-base-dev libx11-dev libxtst-dev libgtest-dev libbenchmark-dev
       xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
-      unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
+      bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
       dpkg-dev desktop-file-utils"
 missing=""
 for p in $pkgs; do
