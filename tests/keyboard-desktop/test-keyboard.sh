@@ -146,6 +146,11 @@ import -window root "$shots/board-composed.png"
 top_point "$board" 80 368; click_at; settle 0.3   # Send: 天下 into target-two
 click_at 3                                        # put back: 天下 in the box again
 click_at; settle 0.3                              # and send it again
+# Typing on the real keyboard into the text box works too: click into it, type, send.
+geometry "$board"
+xdotool mousemove $((WX + 200)) $((WY + 40)); settle 0.1; xdotool click 1; settle
+xdotool type --delay 30 "ok"; settle
+top_point "$board" 80 368; click_at; settle 0.3
 
 step "switch back and end target-two with the direct window's Enter"
 key_point "$board" 80 1020; point
@@ -157,7 +162,7 @@ top_point "$direct" 0 -100; point
 key_point "$direct" 0 1030; point
 top_point "$direct" 0 440; click_at
 text=$(target_text target-two)
-[ "$text" = "天下天下" ] || fail "target-two received '$text', want 天下天下"
+[ "$text" = "天下天下ok" ] || fail "target-two received '$text', want 天下天下ok"
 echo "target-two: '$text'"
 
 step "drag by the background"
@@ -179,4 +184,24 @@ step "close"
 top_point "$direct" 0 552; click_at
 for _ in $(seq 30); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$qpid" 2>/dev/null && fail "close did not end the program"
+step "a table that cannot be read stops the start with a message"
+broken="$work/broken"
+mkdir -p "$broken/wtt.txt"
+(cd "$broken" && exec "$qelvan") >"$work/broken.log" 2>&1 &
+bpid=$!
+box=
+for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name 'Qelvan' | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no message for the unreadable table"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+[ "$WIDTH" -lt 575 ] || fail "a keyboard window showed instead of the message"
+xdotool windowactivate --sync "$box" key Return
+wait "$bpid"
+status=$?
+[ "$status" -ne 0 ] || fail "exit status 0 after an unreadable table"
+grep -q "wtt.txt" "$work/broken.log" || fail "standard error does not name the file: $(cat "$work/broken.log")"
+echo "unreadable table: status $status, $(grep wtt.txt "$work/broken.log")"
 echo "PASS"
