@@ -1,0 +1,168 @@
+// The Win32 desktop. Window handles are HWNDs; Win32 speaks physical pixels, converted here to and
+// from Qt's logical ones. windows.h stays inside this file; its macros clash with Qt's names.
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+#include "platform/platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace qelvan {
+
+namespace {
+
+HWND toHwnd(WindowHandle handle) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+}
+
+WindowHandle toHandle(HWND window) {
+    return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// How one screen maps logical to physical pixels. Qt keeps each screen's top-left corner at the
+// same place in both and scales the rest by the screen's ratio.
+struct ScreenScale {
+    QPoint origin;
+    double ratio = 1.0;
+
+    QPoint toLogical(int x, int y) const {
+        return QPoint(origin.x() + int(std::lround((x - origin.x()) / ratio)),
+                      origin.y() + int(std::lround((y - origin.y()) / ratio)));
+    }
+    QPoint toPhysical(int x, int y) const {
+        return QPoint(origin.x() + int(std::lround((x - origin.x()) * ratio)),
+                      origin.y() + int(std::lround((y - origin.y()) * ratio)));
+    }
+};
+
+ScreenScale scaleOf(const QScreen* screen) {
+    if (!screen) return {};
+    return ScreenScale{screen->geometry().topLeft(), screen->devicePixelRatio()};
+}
+
+bool haveScreens() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The scale of the screen holding a point given in physical pixels (the primary screen when
+// none does).
+ScreenScale scaleAtPhysical(QPoint p) {
+    if (!haveScreens()) return {};
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const ScreenScale scale = scaleOf(screen);
+        const QRect logical = screen->geometry();
+        const QPoint corner =
+            scale.toPhysical(logical.x() + logical.width(), logical.y() + logical.height());
+        if (QRect(logical.topLeft(), corner - QPoint(1, 1)).contains(p)) return scale;
+    }
+    return scaleOf(QGuiApplication::primaryScreen());
+}
+
+// The scale of the screen holding a point given in logical pixels.
+ScreenScale scaleAtLogical(QPoint p) {
+    if (!haveScreens()) return {};
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().contains(p)) return scaleOf(screen);
+    return scaleOf(QGuiApplication::primaryScreen());
+}
+
+bool isLiveWindow(HWND window) {
+    return window != nullptr && IsWindow(window);
+}
+
+// Whether the thread owning the window has made it active and given the focus to it or one of
+// its children.
+bool hasFocusWithin(HWND window) {
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!thread || !GetGUIThreadInfo(thread, &info)) return false;
+    return info.hwndActive == window && info.hwndFocus != nullptr &&
+           (info.hwndFocus == window || IsChild(window, info.hwndFocus));
+}
+
+class Win32Desktop : public Desktop {
+  public:
+    WindowHandle foregroundWindow() override { return toHandle(GetForegroundWindow()); }
+
+    WindowHandle desktopWindow() override { return toHandle(GetDesktopWindow()); }
+
+    void activate(WindowHandle handle) override {
+        const HWND window = toHwnd(handle);
+        if (!isLiveWindow(window) || window == GetDesktopWindow()) return;
+        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        if (GetForegroundWindow() != window && !SetForegroundWindow(window)) {
+            // Windows lets a process take the foreground only while it has it or has just had
+            // the user's input. Sharing the input state of the thread that has it lifts that.
+            const DWORD own = GetCurrentThreadId();
+            const HWND current = GetForegroundWindow();
+            const DWORD other = current ? GetWindowThreadProcessId(current, nullptr) : 0;
+            const bool attached = other != 0 && other != own && AttachThreadInput(own, other, TRUE);
+            BringWindowToTop(window);
+            SetForegroundWindow(window);
+            if (attached) AttachThreadInput(own, other, FALSE);
+        }
+        // The window's own thread sets the focus when it handles the activation, a moment
+        // later; keys sent before that would go astray.
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(100);
+        while (GetForegroundWindow() == window && !hasFocusWithin(window) &&
+               Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ScreenRect windowRect(WindowHandle handle) override {
+        const HWND window = toHwnd(handle);
+        RECT r{};
+        if (!isLiveWindow(window) || !GetWindowRect(window, &r)) return {};
+        const ScreenScale scale =
+            scaleAtPhysical(QPoint(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2)));
+        const QPoint topLeft = scale.toLogical(r.left, r.top);
+        const QPoint bottomRight = scale.toLogical(r.right, r.bottom);
+        return ScreenRect{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
+    }
+
+    void setPointerPos(int x, int y) override {
+        const QPoint p = scaleAtLogical(QPoint(x, y)).toPhysical(x, y);
+        SetCursorPos(p.x(), p.y());
+    }
+
+    void setTopmost(WindowHandle handle, bool on) override {
+        const HWND window = toHwnd(handle);
+        if (!isLiveWindow(window) || window == GetDesktopWindow()) return;
+        SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+
+    // Out of the taskbar, and for a window that must not take the focus, not activated by a
+    // click either: Qt refuses the focus for such a window but lets Windows activate it.
+    void prepareKeyboardWindow(WindowHandle handle, bool takesFocus) override {
+        const HWND window = toHwnd(handle);
+        if (!isLiveWindow(window) || window == GetDesktopWindow()) return;
+        LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        style = (style | WS_EX_TOOLWINDOW) & ~LONG_PTR(WS_EX_APPWINDOW);
+        if (!takesFocus) style |= WS_EX_NOACTIVATE;
+        SetWindowLongPtrW(window, GWL_EXSTYLE, style);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> createSystemDesktop() {
+    return std::make_unique<Win32Desktop>();
+}
+
+}  // namespace qelvan

@@ -1,0 +1,103 @@
+#!/bin/bash
+# Builds Qelvan for 64-bit Windows with mingw-w64 in build-win and tests it under Wine on a
+# private X desktop: the unit tests (offscreen), the Win32 backend, and the keyboard typing into
+# a Win32 application. Leaves build-win/qelvan-windows.zip, the folder a Windows user unpacks.
+#
+#   tools/windows/test-windows.sh
+#
+# Installs mingw-w64 and Wine with apt when they are missing. Qt for mingw is looked for in
+# $QELVAN_QT_MINGW (default /opt/qt6-mingw); when it is not there it is unpacked from
+# qt6-mingw.tar.xz in ../shared/windows beside the checkout, or else built from source with
+# tools/windows/build-qt-mingw.sh (about 20 minutes on 2 cores, once).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$top/build-win
+jobs=$(nproc)
+qt=${QELVAN_QT_MINGW:-/opt/qt6-mingw}
+
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or Gecko installer prompts
+
+# ---- On the X desktop (run through tests/desktop/run-desktop.sh) ------------------------------
+if [ "${1:-}" = --on-desktop ]; then
+    # One wineserver for the whole run, ended after it. Wine starts its services with the first
+    # program: start them here with their output elsewhere, or they would hold ctest's output
+    # pipes open and every test would wait for them.
+    wineserver -p
+    trap 'wineserver -k' EXIT
+    QT_QPA_PLATFORM=offscreen wine "$build/tests/windows/tst_win32desktop.exe" --gtest_list_tests \
+        </dev/null >/dev/null 2>&1
+    cd "$build"
+    ctest --output-on-failure -j"$jobs" -L unit
+    ctest --output-on-failure -L desktop
+    exit 0
+fi
+
+step() { echo "== test-windows: $*"; }
+start=$(date +%s)
+
+# ---- Tools --------------------------------------------------------------------------------------
+pkgs="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 cmake qt6-base-dev
+      libgtest-dev xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming"
+missing=""
+for p in $pkgs; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    step "installing$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+# ---- Qt for mingw -------------------------------------------------------------------------------
+if [ ! -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+    prebuilt=$(cd "$top/.." && pwd)/shared/windows/qt6-mingw.tar.xz
+    if [ "$qt" = /opt/qt6-mingw ] && [ -f "$prebuilt" ]; then
+        step "unpacking the prebuilt Qt for mingw into /opt"
+        tar -C /opt -xf "$prebuilt"
+    else
+        step "building Qt for mingw into $qt (about 20 minutes)"
+        "$top/tools/windows/build-qt-mingw.sh" "$qt"
+    fi
+fi
+
+# ---- GoogleTest for mingw, from Debian's source ---------------------------------------------
+gtest=$build/googletest-install
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    step "building GoogleTest for mingw"
+    cmake -S /usr/src/googletest -B "$build/googletest" \
+        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
+    cmake --build "$build/googletest" -j"$jobs" >/dev/null
+    cmake --install "$build/googletest" >/dev/null
+fi
+
+# ---- The Windows build ----------------------------------------------------------------------
+step "building"
+cmake -S "$top" -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$gtest" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" \
+    -DCMAKE_BUILD_TYPE=Release -DQELVAN_WERROR=ON >/dev/null
+cmake --build "$build" -j"$jobs"
+listing=$(cmake -E chdir "$build" cmake -E tar tf qelvan-windows.zip)
+grep -qx 'qelvan/qelvan.exe' <<<"$listing" || { echo "qelvan.exe is not in the zip" >&2; exit 1; }
+built=$(date +%s)
+
+# ---- The Wine prefix: 64-bit, its windows left unmanaged (much faster under a window manager) --
+if [ ! -f "$WINEPREFIX/.qelvan-ready" ]; then
+    step "creating the Wine prefix"
+    rm -rf "$WINEPREFIX"
+    WINEARCH=win64 wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.qelvan-ready"
+fi
+
+step "testing under Wine"
+"$top/tests/desktop/run-desktop.sh" "$0" --on-desktop
+end=$(date +%s)
+step "passed: build $((built - start)) s, tests $((end - built)) s"
