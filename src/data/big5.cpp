@@ -26,8 +26,10 @@ QString decodeWellFormed(QByteArrayView bytes) {
                         reinterpret_cast<wchar_t*>(out.data()), n);
     return out;
 #else
-    // "Big5" is ICU's windows-950 table; "CP950" would be IBM's, which differs.
-    QStringDecoder decoder("Big5");
+    // "Big5" is ICU's windows-950 table; "CP950" would be IBM's, which differs. Opening the
+    // converter costs more than decoding a line, so each thread keeps one.
+    thread_local QStringDecoder decoder("Big5");
+    decoder.resetState();
     return decoder.decode(bytes);
 #endif
 }
@@ -35,9 +37,9 @@ QString decodeWellFormed(QByteArrayView bytes) {
 }  // namespace
 
 QString decodeBig5(QByteArrayView bytes) {
-    // Split into runs of well-formed bytes, decoded in one go, and single bad bytes.
+    // Split into runs of well-formed bytes, decoded in one go, and single bad bytes. A text
+    // without bad bytes, as nearly every table line is, is one run.
     QString out;
-    out.reserve(bytes.size());
     qsizetype runStart = 0;
     qsizetype i = 0;
     const auto n = bytes.size();
@@ -52,12 +54,14 @@ QString decodeBig5(QByteArrayView bytes) {
                    isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
             i += 2;
         } else {
+            if (runStart == 0) out.reserve(bytes.size());
             flushRun(i);
             out += QChar(QChar::ReplacementCharacter);
             ++i;
             runStart = i;
         }
     }
+    if (runStart == 0) return decodeWellFormed(bytes);
     flushRun(n);
     return out;
 }
