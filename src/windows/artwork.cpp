@@ -1,5 +1,6 @@
 #include "windows/artwork.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -105,17 +106,17 @@ QPixmap pictureOf(Picture picture) {
 }
 
 QPixmap backgroundTexture(int width, int height) {
-    QPixmap pm(width, height);
-    pm.fill(QColor(18, 64, 40));
-    QPainter p(&pm);
+    // Pixels set one by one in an image: a painter's point per pixel costs milliseconds.
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(18, 64, 40));
     // A fixed seed keeps the texture the same at every start.
     QRandomGenerator rng(0x5eed);
     for (int i = 0; i < width * height / 6; ++i) {
         const int shade = rng.bounded(-14, 15);
-        p.setPen(QColor(18 + shade / 2, 64 + shade, 40 + shade / 2));
-        p.drawPoint(rng.bounded(width), rng.bounded(height));
+        const QRgb colour = qRgb(18 + shade / 2, 64 + shade, 40 + shade / 2);
+        image.setPixel(rng.bounded(width), rng.bounded(height), colour);
     }
-    return pm;
+    return QPixmap::fromImage(std::move(image));
 }
 
 QIcon keyboardIcon(bool withUpArrowMark) {
