@@ -1,0 +1,130 @@
+// What a pointer movement costs the keyboard, on the bundled tables and the fake desktop:
+//   BM_FirstKeyHover  the first movement over a key of a freshly started keyboard: the capture
+//                     rule brings the composition board (its window and a second reading of
+//                     every table file) and the grid fills with the key's group; "/drawn" also
+//                     runs the event loop once, so the changed controls are painted;
+//   BM_KeyHover       from key to key, over the 121 keys in turn;
+//   BM_CellHover      over the 42 cells of a full group, looking up each character's hint:
+//                     "/bundled" in the bundled hint list, "/hints_last_of_20000" in a list of
+//                     20,000 lines that has the group's hints at its end (the longest search).
+// Offscreen unless QT_QPA_PLATFORM says otherwise; tools/bench-desktop.sh also runs it on Xvfb.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/keyboard_app.h"
+#include "data/characters.h"
+#include "input/grid_hover.h"
+#include "input/key_panel.h"
+#include "platform/fake/fake_desktop.h"
+
+using namespace qelvan;
+
+namespace {
+
+constexpr int kFullGroupKey = 1010;  // its group fills all 42 cells in the bundled tables
+
+std::unique_ptr<KeyboardApp> startKeyboard(const QString& tables) {
+    auto desktop = std::make_unique<FakeDesktop>();
+    desktop->foreground = 4242;
+    auto app =
+        std::make_unique<KeyboardApp>(std::move(desktop), std::make_unique<FakeKeystrokeSender>(),
+                                      QDir(tables), [](const TableFileError&) {});
+    if (!app->start()) return nullptr;
+    QCoreApplication::processEvents();
+    return app;
+}
+
+// The bundled tables with a hint list of 20,000 lines whose last 42 are the hints of the full
+// group's characters.
+QString tablesWithLongHintList(QTemporaryDir& dir) {
+    const QDir bundled(QStringLiteral(QELVAN_TABLES_DIR));
+    for (const char* name : kTableFileNames)
+        QFile::copy(bundled.filePath(QString::fromLatin1(name)), dir.filePath(name));
+    auto app = startKeyboard(dir.path());
+    const QStringList group =
+        splitCharacters(app->directWindow().state.boards[0].cells[kFullGroupKey - kFirstKey]);
+    QFile hints(dir.filePath("wttp.txt"));
+    hints.remove();
+    hints.open(QIODevice::WriteOnly);
+    hints.write("\xEF\xBB\xBF");
+    const int filler = 20000 - int(group.size());
+    for (int i = 0; i < filler; ++i)  // CJK extension A: never in a group of the bundled set
+        hints.write((QString(QChar(0x3400 + i % 6000)) + QStringLiteral("ㄅㄆㄇ\n")).toUtf8());
+    for (const QString& c : group) hints.write((c + QStringLiteral("ㄈㄉ\n")).toUtf8());
+    return dir.path();
+}
+
+void BM_FirstKeyHover(benchmark::State& state) {
+    const bool drawn = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR));
+        if (!app) {
+            state.SkipWithError("the bundled tables could not be read");
+            return;
+        }
+        KeyboardWindow& w = app->directWindow();
+        state.ResumeTiming();
+        keyHover(w, kFullGroupKey);
+        if (drawn) QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (!app->hasCompositionBoard() || w.cell(41).caption().isEmpty())
+            state.SkipWithError("the first hover did not bring the board and fill the grid");
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_KeyHover(benchmark::State& state) {
+    auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR));
+    KeyboardWindow& w = app->directWindow();
+    keyHover(w, kFirstKey);
+    int k = 0;
+    for (auto _ : state) {
+        keyHover(w, kFirstKey + k);
+        k = (k + 1) % kKeyCount;
+    }
+}
+
+void BM_CellHover(benchmark::State& state, bool longList) {
+    QTemporaryDir dir;
+    const QString tables =
+        longList ? tablesWithLongHintList(dir) : QStringLiteral(QELVAN_TABLES_DIR);
+    auto app = startKeyboard(tables);
+    KeyboardWindow& w = app->directWindow();
+    keyHover(w, kFullGroupKey);
+    state.counters["hint_lines"] = w.state.hintCount;
+    int cell = 0;
+    for (auto _ : state) {
+        cellHover(w, cell);
+        cell = (cell + 1) % kCellCount;
+    }
+    if (w.title().caption() == w.state.savedTitle) state.SkipWithError("no hint was found");
+}
+
+BENCHMARK(BM_FirstKeyHover)
+    ->ArgName("drawn")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_KeyHover)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CellHover, bundled, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CellHover, hints_last_of_20000, true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
