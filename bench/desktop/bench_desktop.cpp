@@ -12,8 +12,9 @@
 //   qelvan_bench_desktop type RUNS QELVAN TABLES ECHO_TARGET
 //       Starts a Qt line edit (qelvan_echo_target, which prints its text on every change) and
 //       the keyboard, and clicks with the XTest pointer: a character, then the tail of one of
-//       its four-character phrases. Measures from the button press until the target prints the
-//       text, against the pause the keyboard waits before typing (0.046 s).
+//       its four-character phrases, then Space. Measures from the button press until the
+//       target prints the text, against the pause the keyboard waits before typing a pick
+//       (0.046 s); Space types without a pause.
 //
 // Prints medians, with the fastest and slowest run.
 
@@ -411,7 +412,7 @@ int type(int runs, const std::string& qelvan, const std::string& tables,
 
     const std::string character = pick->character.toStdString();
     const std::string phrase = (pick->character + pick->tail).toStdString();
-    Series charLatency, phraseLatency;
+    Series charLatency, phraseLatency, spaceLatency;
     std::string line;
     for (int run = 0; run <= runs; ++run) {
         const Point bg = background(*window);
@@ -438,7 +439,17 @@ int type(int runs, const std::string& qelvan, const std::string& tables,
         const double b = secondsSince(t0);
         button(1, false);
         sleepFor(0.3);
-        if (!gotCharacter || !gotPhrase) {
+        // Space, which types without a pause: the rest of the way from click to text.
+        const Point space{window->x + 424, window->y + 16};
+        movePointer(space.x, space.y);
+        sleepFor(0.15);
+        t0 = Clock::now();
+        button(1, true);
+        const bool gotSpace = waitForText(target, line, " ");
+        const double d = secondsSince(t0);
+        button(1, false);
+        sleepFor(0.2);
+        if (!gotCharacter || !gotPhrase || !gotSpace) {
             std::fprintf(stderr, "run %d: the target has \"%s\", wanted \"%s\" then \"%s\"\n", run,
                          line.c_str(), character.c_str(), phrase.c_str());
             stop(keyboard);
@@ -448,6 +459,7 @@ int type(int runs, const std::string& qelvan, const std::string& tables,
         if (run > 0) {  // run 0 brings the composition board and warms up
             charLatency.add(a);
             phraseLatency.add(b);
+            spaceLatency.add(d);
         }
     }
     stop(keyboard);
@@ -457,6 +469,8 @@ int type(int runs, const std::string& qelvan, const std::string& tables,
                 pick->cell, charLatency.summary(1000, "ms").c_str());
     std::printf("  a four-character phrase (%s, cell %d)  %s\n", phrase.c_str(), pick->tailCell,
                 phraseLatency.summary(1000, "ms").c_str());
+    std::printf("  Space, which has no pause                 %s\n",
+                spaceLatency.summary(1000, "ms").c_str());
     return 0;
 }
 
