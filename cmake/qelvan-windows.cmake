@@ -4,20 +4,33 @@
 # A static Qt needs its platform plugin linked in.
 qt_import_plugins(qelvan INCLUDE Qt6::QWindowsIntegrationPlugin)
 
-# The icon is drawn by the program's own artwork code, run on the build machine: qelvan-icon is
-# built there with the build machine's Qt (the one that provides moc and rcc).
-include(ExternalProject)
+# The icon is drawn by the program's own artwork code, run during the build (qelvan-icon). When
+# cross-building it is built for the build machine with that machine's Qt, the one that provides
+# moc and rcc; on Windows it is an ordinary target of this build.
 set(QELVAN_ICON_FILE ${CMAKE_CURRENT_BINARY_DIR}/qelvan.ico)
-ExternalProject_Add(qelvan_icon_tool
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/windows/icon
-    BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/icon-tool
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    BUILD_BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/icon-tool/qelvan-icon)
+if(CMAKE_CROSSCOMPILING)
+    include(ExternalProject)
+    ExternalProject_Add(qelvan_icon_tool
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/windows/icon
+        BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/icon-tool
+        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=
+        INSTALL_COMMAND ""
+        BUILD_ALWAYS TRUE
+        BUILD_BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/icon-tool/qelvan-icon)
+    set(QELVAN_ICON_COMMAND ${CMAKE_CURRENT_BINARY_DIR}/icon-tool/qelvan-icon)
+    set(QELVAN_ICON_DEPENDS qelvan_icon_tool ${QELVAN_ICON_COMMAND})
+else()
+    add_executable(qelvan-icon ${PROJECT_SOURCE_DIR}/tools/windows/icon/make_icon.cpp
+                               ${PROJECT_SOURCE_DIR}/src/windows/artwork.cpp)
+    target_include_directories(qelvan-icon PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(qelvan-icon PRIVATE Qt6::Gui)
+    qt_import_plugins(qelvan-icon INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    set(QELVAN_ICON_COMMAND qelvan-icon)
+    set(QELVAN_ICON_DEPENDS qelvan-icon)
+endif()
 add_custom_command(OUTPUT ${QELVAN_ICON_FILE}
-    COMMAND ${CMAKE_CURRENT_BINARY_DIR}/icon-tool/qelvan-icon ${QELVAN_ICON_FILE}
-    DEPENDS qelvan_icon_tool ${CMAKE_CURRENT_BINARY_DIR}/icon-tool/qelvan-icon
+    COMMAND ${QELVAN_ICON_COMMAND} ${QELVAN_ICON_FILE}
+    DEPENDS ${QELVAN_ICON_DEPENDS}
     COMMENT "Drawing qelvan.ico")
 configure_file(${PROJECT_SOURCE_DIR}/src/platform/win32/qelvan.rc.in
                ${CMAKE_CURRENT_BINARY_DIR}/qelvan.rc @ONLY)

@@ -48,7 +48,13 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 WS_EX_CLIENTEDGE, L"EDIT", L"",
                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                 0, 0, 0, 0, window, nullptr, nullptr, nullptr);
-            return gEdit ? 0 : -1;
+            if (!gEdit) return -1;
+            // A face with Chinese glyphs where there is one, for readable screenshots.
+            SendMessageW(gEdit, WM_SETFONT,
+                         WPARAM(CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                            DEFAULT_CHARSET, 0, 0, 0, 0, L"AR PL UMing TW")),
+                         FALSE);
+            return 0;
         case WM_SIZE:
             MoveWindow(gEdit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             return 0;

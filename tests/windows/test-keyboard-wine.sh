@@ -52,13 +52,15 @@ start_target() {
     for _ in $(seq 100); do [ -e "$work/$1.txt" ] && return; sleep 0.1; done
     fail "target $1 wrote nothing"
 }
+# What the target $1 holds, every byte (a command substitution alone drops final line ends).
+text_of() { local t; t=$(cat "$work/$1.txt"; echo .); printf '%s' "${t%.}"; }
 # Waits up to 5 s for the target $1 to hold exactly $2.
 expect_text() {
     for _ in $(seq 50); do
-        [ "$(cat "$work/$1.txt")" = "$2" ] && return
+        [ "$(text_of "$1"; echo .)" = "$2." ] && return
         sleep 0.1
     done
-    fail "$1 holds '$(cat "$work/$1.txt")', want '$2'"
+    fail "$1 holds '$(text_of "$1" | od -c | head -n 3)', want '$2'"
 }
 
 geometry() {
@@ -110,7 +112,7 @@ key_point "$board" 80 1010; point
 cell_point "$board" 80 1; click_at   # 天
 cell_point "$board" 80 0; click_at   # 下: 天下 in the board's box
 import -window root "$shots/board.png"
-[ "$(cat "$work/one.txt")" = $'中華民\r\n' ] || fail "the board typed into the target: '$(cat "$work/one.txt")'"
+[ "$(text_of one; echo .)" = $'中華民\r\n.' ] || fail "the board typed into the target: '$(text_of one)'"
 top_point "$board" 80 368; click_at; settle 0.3   # Send: pasted into the target
 expect_text one $'中華民\r\n天下'
 

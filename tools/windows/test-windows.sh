@@ -29,7 +29,10 @@ if [ "${1:-}" = --on-desktop ]; then
     QT_QPA_PLATFORM=offscreen wine "$build/tests/windows/tst_win32desktop.exe" --gtest_list_tests \
         </dev/null >/dev/null 2>&1
     cd "$build"
-    ctest --output-on-failure -j"$jobs" -L unit
+    # Left out here: tst_soak, a long random session of platform-independent logic (it runs in
+    # the Linux run; under Wine it takes minutes); tst_tablefiles and tst_hostiletables, whose
+    # helpers make their Big5 input with Qt's ICU codec, which this Qt has not.
+    ctest --output-on-failure -j"$jobs" -L unit -E '^(tst_soak|tst_tablefiles|tst_hostiletables)$'
     ctest --output-on-failure -L desktop
     exit 0
 fi
