@@ -16,3 +16,4 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQELVAN_WERROR=ON
       -DQELVAN_BUILD_TOOLS=OFF -DQELVAN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j"$jobs"
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L unit)
+"$top/tools/fuzz.sh"   # libFuzzer on the table readers and the key-sequence parser, ~40 s
