@@ -38,10 +38,12 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/qelvan.rc PROPERTIES
     OBJECT_DEPENDS ${QELVAN_ICON_FILE})
 target_sources(qelvan PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qelvan.rc)
 
-# The zip: a folder "qelvan" with qelvan.exe and the bundled tables beside it, since the
-# keyboard reads its tables from its working directory, which is the program's folder when it
-# is started from Explorer.
-file(GLOB QELVAN_BUNDLED_TABLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tables/*.txt)
+# The zip: a folder "qelvan" with qelvan.exe and the bundled tables (with their NOTICE) beside
+# it, since the keyboard reads its tables from its working directory, which is the program's
+# folder when it is started from Explorer.
+file(GLOB QELVAN_BUNDLED_TABLES LIST_DIRECTORIES false CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/tables/*)
+list(FILTER QELVAN_BUNDLED_TABLES EXCLUDE REGEX "/\\.[^/]*$")  # no .gitattributes and the like
 set(QELVAN_ZIP ${PROJECT_BINARY_DIR}/qelvan-windows.zip)
 set(QELVAN_ZIP_STAGE ${CMAKE_CURRENT_BINARY_DIR}/zip-stage)
 set(QELVAN_COPY_TABLES ${CMAKE_COMMAND} -E true)

@@ -19,6 +19,31 @@ export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or Gecko installer prompts
 
+# The program from the zip, unpacked alone, starts on the bundled tables and closes.
+smoke_test_zip() {
+    echo "== the program from qelvan-windows.zip"
+    local dir id pid
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-zip.XXXXXX")
+    cmake -E chdir "$dir" cmake -E tar xf "$build/qelvan-windows.zip"
+    (cd "$dir/qelvan" && exec wine qelvan.exe) >"$dir/qelvan.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | head -n1 || true)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "FAIL: no window" >&2; kill "$pid"; return 1; }
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    # Any other size is the message box of a table error.
+    [ "$WIDTH $HEIGHT" = "575 213" ] || { echo "FAIL: a ${WIDTH}x$HEIGHT window" >&2; kill "$pid"; return 1; }
+    xdotool mousemove $((X + 560)) $((Y + 16)) sleep 0.2 click 1  # the close button
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then echo "FAIL: close did not end it" >&2; kill "$pid"; return 1; fi
+    rm -rf "$dir"
+    echo "PASS"
+}
+
 # ---- On the X desktop (run through tests/desktop/run-desktop.sh) ------------------------------
 if [ "${1:-}" = --on-desktop ]; then
     # One wineserver for the whole run, ended after it. Wine starts its services with the first
@@ -34,6 +59,7 @@ if [ "${1:-}" = --on-desktop ]; then
     # helpers make their Big5 input with Qt's ICU codec, which this Qt has not.
     ctest --output-on-failure -j"$jobs" -L unit -E '^(tst_soak|tst_tablefiles|tst_hostiletables)$'
     ctest --output-on-failure -L desktop
+    smoke_test_zip
     exit 0
 fi
 
