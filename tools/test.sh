@@ -17,3 +17,4 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQELVAN_WERROR=ON
 cmake --build "$top/build-asan" -j"$jobs"
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L unit)
 "$top/tools/fuzz.sh"   # libFuzzer on the table readers and the key-sequence parser, ~40 s
+"$top/tools/windows/test-windows.sh"   # the Windows build, cross-built with mingw and tested under Wine
