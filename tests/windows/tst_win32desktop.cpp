@@ -69,6 +69,16 @@ void clickHere() {
     SendInput(2, inputs, sizeof(INPUT));
 }
 
+// Counts the mouse button releases a widget receives.
+class ReleaseCounter : public QObject {
+  public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) ++count;
+        return false;
+    }
+};
+
 class Win32DesktopTest : public ::testing::Test {
   protected:
     std::unique_ptr<Desktop> desktop = createSystemDesktop();
@@ -185,8 +195,11 @@ TEST_F(Win32DesktopTest, TheDirectWindowIsNotActivatedByAClick) {
     // A click on the direct window leaves the target in front; one on the board takes it.
     const QPoint inDirect = direct.geometry().center();
     desktop->setPointerPos(inDirect.x(), inDirect.y());
+    ReleaseCounter releases;
+    direct.installEventFilter(&releases);
     clickHere();
-    QTest::qWait(300);
+    // Windows decides on the activation before it delivers the button.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return releases.count > 0; }, kWaitMs));
     EXPECT_EQ(desktop->foregroundWindow(), handleOf(*target));
     const QPoint inBoard = board.geometry().center();
     desktop->setPointerPos(inBoard.x(), inBoard.y());
