@@ -157,6 +157,9 @@ void undo(KeyboardWindow& window) {
         s.clickA = 100;
         s.clickB = 50;
         s.gridState = 0;
+        // Back at the group view, which must not act as the symbol page (reachable when an edit
+        // key cleared the depth on the symbol page and a symbol was then recorded at depth 1).
+        s.symbolPage = false;
     }
 }
 

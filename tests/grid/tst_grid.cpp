@@ -223,6 +223,24 @@ TEST_F(Grid, EditKeyBetweenCharacterAndPhraseIsNotErased) {
     EXPECT_EQ(typed(), "天<Backspace>");
 }
 
+TEST_F(Grid, TakingBackTheOnlySymbolAfterAnEditKeyLeavesAGroupView) {
+    left(0);
+    left(1);  // 國: symbol page
+    click(w().control(ControlId::Space));
+    left(0);  // a symbol, recorded at depth 1
+    ASSERT_EQ(s().undoDepth, 1);
+    typed();
+    right();
+    EXPECT_EQ(typed(), "<Backspace>");
+    EXPECT_EQ(s().gridState, 0);
+    EXPECT_FALSE(s().symbolPage);
+    EXPECT_EQ(w().cell(20).caption(), "");
+    // A character opens its phrases again.
+    left(0);
+    EXPECT_EQ(typed(), "中");
+    EXPECT_EQ(s().gridState, 1);
+}
+
 TEST_F(Grid, OtherButtonsActivateAndReturnToTheCentreKey) {
     cellMouseDown(w(), 5, MiddleButton);
     EXPECT_EQ(typed(), "");
