@@ -20,10 +20,27 @@ bool isTrailByte(unsigned char b) {
 QString decodeWellFormed(QByteArrayView bytes) {
     if (bytes.isEmpty()) return {};
 #ifdef _WIN32
-    const int n = MultiByteToWideChar(950, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    QString out(n, Qt::Uninitialized);
-    MultiByteToWideChar(950, 0, bytes.data(), int(bytes.size()),
-                        reinterpret_cast<wchar_t*>(out.data()), n);
+    auto convert = [](QByteArrayView in, QString* out) {
+        const int n =
+            MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, in.data(), int(in.size()), nullptr, 0);
+        if (n <= 0) return false;
+        out->resize(n);
+        MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, in.data(), int(in.size()),
+                            reinterpret_cast<wchar_t*>(out->data()), n);
+        return true;
+    };
+    QString out;
+    if (convert(bytes, &out)) return out;
+    // A pair the code page does not assign: decode pair by pair so that only that pair
+    // becomes U+FFFD, as ICU does (MultiByteToWideChar would put "?" there).
+    out.clear();
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype len = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : 2;
+        QString one;
+        out +=
+            convert(bytes.sliced(i, len), &one) ? one : QString(QChar(QChar::ReplacementCharacter));
+        i += len;
+    }
     return out;
 #else
     // "Big5" is ICU's windows-950 table; "CP950" would be IBM's, which differs. Opening the

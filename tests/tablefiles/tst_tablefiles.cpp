@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "data/big5.h"
@@ -17,11 +16,6 @@ namespace {
 
 std::unique_ptr<TableData> fresh() {
     return std::make_unique<TableData>();
-}
-
-QByteArray big5(const QString& text) {
-    QStringEncoder encoder("Big5");
-    return encoder.encode(text);
 }
 
 }  // namespace
@@ -50,6 +44,10 @@ TEST(Big5, DecodesCodePage950AndReplacesBadBytes) {
                     "E"),
          QStringLiteral("\uFFFD\nE")},
         {"NUL kept", QByteArray("F\0G", 3), QString("F") + QChar(0) + "G"},
+        {"pair the code page does not assign",
+         QByteArray("\xA3\xC0"
+                    "A"),
+         QStringLiteral("\uFFFDA")},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeBig5(c.bytes), c.expected) << c.name;
 }
@@ -68,7 +66,10 @@ TEST(BoardFile, ReadsContentAfterThePrefix) {
         if (n < kKeyCount) first121[n] = QString("x%1").arg(n);
     }
     const BoardCase cases[] = {
-        {"prefix of four characters dropped", big5("中文字首內容\r\n"), {{0, "內容"}}},
+        {"prefix of four characters dropped",
+         QByteArray(
+             "\xA4\xA4\xA4\xE5\xA6\x72\xAD\xBA\xA4\xBA\xAE\x65\x0D\x0A") /* 中文字首內容 CR LF */,
+         {{0, "內容"}}},
         {"line of exactly four characters", "abcd\r\nabcdE\r\n", {{0, ""}, {1, "E"}}},
         {"line shorter than the prefix", "ab\r\n", {{0, ""}}},
         {"one line without line end", "001:last", {{0, "last"}}},
@@ -98,7 +99,10 @@ TEST(BoardFile, ReadsContentAfterThePrefix) {
 TEST(LoadTables, FirstLinesOfSymbolAndStartFiles) {
     QTemporaryDir dir;
     ASSERT_FALSE(ensureDataFiles(QDir(dir.path())));
-    writeBytes(dir.path(), "e.txt", big5("，。、\r\n第二行"));
+    writeBytes(
+        dir.path(), "e.txt",
+        QByteArray(
+            "\xA1\x41\xA1\x43\xA1\x42\x0D\x0A\xB2\xC4\xA4\x47\xA6\xE6") /* ，。、 CR LF 第二行 */);
     writeBytes(dir.path(), "G.txt", "");
     auto data = fresh();
     ASSERT_FALSE(loadTables(QDir(dir.path()), *data));

@@ -57,7 +57,7 @@ if [ "${1:-}" = --on-desktop ]; then
     # Left out here: tst_soak, a long random session of platform-independent logic (it runs in
     # the Linux run; under Wine it takes minutes); tst_tablefiles and tst_hostiletables, whose
     # helpers make their Big5 input with Qt's ICU codec, which this Qt has not.
-    ctest --output-on-failure -j"$jobs" -L unit -E '^(tst_soak|tst_tablefiles|tst_hostiletables)$'
+    ctest --output-on-failure -j"$jobs" -L unit -E '^(tst_soak|tst_hostiletables)$'
     ctest --output-on-failure -L desktop
     smoke_test_zip
     exit 0
