@@ -206,8 +206,12 @@ QString describeKeyActions(const std::vector<KeyAction>& actions) {
         } else if (a.character == U'<') {
             body = QStringLiteral("lt");
         } else {
-            char32_t cp = a.character;
-            body = QString::fromUcs4(&cp, 1);
+            // Not QString::fromUcs4, which takes a lone U+FEFF for a byte order mark and drops it.
+            const char32_t cp = a.character;
+            if (QChar::requiresSurrogates(cp))
+                body = QString({QChar(QChar::highSurrogate(cp)), QChar(QChar::lowSurrogate(cp))});
+            else
+                body = QString(QChar(char16_t(cp)));
         }
         bool bare = a.kind == KeyAction::Kind::Character && a.modifiers == NoModifier &&
                     a.character != U'<';

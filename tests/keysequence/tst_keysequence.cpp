@@ -101,6 +101,7 @@ TEST(KeySequence, DescribesActionsReadably) {
     const std::vector<Case> cases = {
         {chars(QString("中a ")), QString("中a ")},
         {{ch(0x20000)}, QString("𠀀")},
+        {{ch(0xFEFF)}, QString(QChar(0xFEFF))},  // not taken for a byte order mark
         {{key(NamedKey::Enter), key(NamedKey::Backspace), key(NamedKey::Escape)},
          "<Enter><Backspace><Esc>"},
         {{key(NamedKey::Delete), key(NamedKey::Left), key(NamedKey::Right), key(NamedKey::Up),
