@@ -208,10 +208,9 @@ QString describeKeyActions(const std::vector<KeyAction>& actions) {
         } else {
             // Not QString::fromUcs4, which takes a lone U+FEFF for a byte order mark and drops it.
             const char32_t cp = a.character;
-            if (QChar::requiresSurrogates(cp))
-                body = QString({QChar(QChar::highSurrogate(cp)), QChar(QChar::lowSurrogate(cp))});
-            else
-                body = QString(QChar(char16_t(cp)));
+            const QChar units[2] = {QChar(QChar::highSurrogate(cp)),
+                                    QChar(QChar::lowSurrogate(cp))};
+            body = QChar::requiresSurrogates(cp) ? QString(units, 2) : QString(QChar(char16_t(cp)));
         }
         bool bare = a.kind == KeyAction::Kind::Character && a.modifiers == NoModifier &&
                     a.character != U'<';
