@@ -91,22 +91,22 @@ KeyboardWindow::KeyboardWindow(KeyboardPair& pair, bool composition)
 
 KeyboardWindow::~KeyboardWindow() = default;
 
-ControlButton* KeyboardWindow::makeButton(const ControlSpec& spec) {
-    auto* button = new ControlButton(this, spec.face);
-    button->setGeometry(twipsToPixels(spec.left, spec.top, spec.width, spec.height));
+ControlButton* KeyboardWindow::makeButton(const ControlSpec& entry) {
+    auto* button = new ControlButton(this, entry.face);
+    button->setGeometry(twipsToPixels(entry.left, entry.top, entry.width, entry.height));
     button->setFont(
-        keyboardFont(spec.id == ControlId::Title ? QStringLiteral("宋体") : layout_.fontFamily,
-                     spec.fontPoints, spec.bold));
-    button->setCaption(spec.caption);
-    if (spec.picture != Picture::None) button->setPicture(pictureOf(spec.picture));
-    if (!spec.tooltip.isEmpty()) button->setToolTip(spec.tooltip.trimmed());
-    if (spec.pointer != PointerShape::Window)
-        button->setCursor(cursorOf(spec.pointer, composition_));
+        keyboardFont(entry.id == ControlId::Title ? QStringLiteral("宋体") : layout_.fontFamily,
+                     entry.fontPoints, entry.bold));
+    button->setCaption(entry.caption);
+    if (entry.picture != Picture::None) button->setPicture(pictureOf(entry.picture));
+    if (!entry.tooltip.isEmpty()) button->setToolTip(entry.tooltip.trimmed());
+    if (entry.pointer != PointerShape::Window)
+        button->setCursor(cursorOf(entry.pointer, composition_));
     return button;
 }
 
 void KeyboardWindow::buildControls() {
-    for (const ControlSpec& spec : layout_.controls) controls_[spec.id] = makeButton(spec);
+    for (const ControlSpec& entry : layout_.controls) controls_[entry.id] = makeButton(entry);
     title().setBackColour(0xFFFFFF);
 
     const QFont cellFont = keyboardFont(QStringLiteral("宋体"), 14.25);

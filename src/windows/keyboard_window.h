@@ -76,7 +76,7 @@ class KeyboardWindow : public QWidget {
   private:
     void buildControls();
     void connectHandlers();
-    ControlButton* makeButton(const ControlSpec& spec);
+    ControlButton* makeButton(const ControlSpec& entry);
 
     KeyboardPair& pair_;
     const bool composition_;
