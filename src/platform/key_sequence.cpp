@@ -193,6 +193,12 @@ const char* keyLabel(NamedKey key) {
 
 }  // namespace
 
+QString characterText(char32_t c) {
+    if (!QChar::requiresSurrogates(c)) return QString(QChar(char16_t(c)));
+    const QChar units[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return QString(units, 2);
+}
+
 std::optional<std::vector<KeyAction>> parseKeySequence(QStringView sequence) {
     return Parser(sequence).run();
 }
@@ -206,11 +212,7 @@ QString describeKeyActions(const std::vector<KeyAction>& actions) {
         } else if (a.character == U'<') {
             body = QStringLiteral("lt");
         } else {
-            // Not QString::fromUcs4, which takes a lone U+FEFF for a byte order mark and drops it.
-            const char32_t cp = a.character;
-            const QChar units[2] = {QChar(QChar::highSurrogate(cp)),
-                                    QChar(QChar::lowSurrogate(cp))};
-            body = QChar::requiresSurrogates(cp) ? QString(units, 2) : QString(QChar(char16_t(cp)));
+            body = characterText(a.character);
         }
         bool bare = a.kind == KeyAction::Kind::Character && a.modifiers == NoModifier &&
                     a.character != U'<';

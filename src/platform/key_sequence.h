@@ -43,6 +43,10 @@ struct KeyAction {
     friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };
 
+// The text of one code point: a surrogate pair beyond the BMP, a U+FEFF kept as a character
+// (QString::fromUcs4 takes it for a byte order mark and drops it).
+QString characterText(char32_t c);
+
 // Parses a key sequence: literal characters (any code point, surrogate pairs joined);
 // characters 8, 9 as Backspace, Tab; 13, 10 and CR LF as one Enter; {NAME} (case-insensitive)
 // for ESC, DELETE/DEL, LEFT, RIGHT, UP, DOWN, ENTER, TAB, BACKSPACE/BS/BKSP and the escaped

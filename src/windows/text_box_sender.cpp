@@ -22,7 +22,7 @@ struct QtKey {
 QtKey qtKeyOf(const KeyAction& action) {
     if (action.kind == KeyAction::Kind::Character) {
         const char32_t c = action.character;
-        const QString text = QString::fromUcs4(&c, 1);
+        const QString text = characterText(c);
         // Qt's key codes for Latin-1 are the upper-case code points (so Ctrl+v is Paste).
         const int key = c < 0x100 ? QChar(char16_t(c)).toUpper().unicode() : 0;
         return {key, text};

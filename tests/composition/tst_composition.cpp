@@ -18,7 +18,7 @@ class Composition : public ::testing::Test {
   protected:
     TestKeyboard kb;
     void SetUp() override {
-        kb.write("a2.txt", boardLines({{10, "中天"}}));
+        kb.write("a2.txt", boardLines({{10, "中天"}, {11, QStringLiteral("\uFEFF\U00020000")}}));
         kb.write("wtt.txt", {"中國", "中文"});
         kb.write("e.txt", {"，。"});
         ASSERT_TRUE(kb.start());
@@ -51,6 +51,25 @@ TEST_F(Composition, GridTypesIntoTheTextBox) {
     EXPECT_EQ(box().toPlainText(), "中");
     EXPECT_EQ(b().cell(0).fontSize(), 12);  // the picked character on the board
     EXPECT_TRUE(kb.sender->typed.empty());
+}
+
+TEST_F(Composition, TextBoxKeepsEveryCharacterOfACell) {
+    // A lone U+FEFF, which a UCS-4 conversion takes for a byte order mark, and a character
+    // beyond the BMP, two UTF-16 units; each typed on its own after text in the box.
+    struct Case {
+        int cell;
+        QString box;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("\uFEFF")},
+        {1, QStringLiteral("\uFEFF\U00020000")},
+        {0, QStringLiteral("\uFEFF\U00020000\uFEFF")},
+    };
+    for (const Case& c : cases) {
+        hover(b().key(1011));
+        cellMouseDown(b(), c.cell, LeftButton);
+        EXPECT_EQ(box().toPlainText(), c.box) << "cell " << c.cell;
+    }
 }
 
 TEST_F(Composition, SendAndPutBack) {
