@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "data/characters.h"
@@ -48,22 +49,6 @@ void clearFolder(const QDir& folder) {
         const QString path = folder.filePath(QString::fromLatin1(name));
         if (!QFile::remove(path)) QDir(path).removeRecursively();
     }
-}
-
-// A TableData as it is before start-up. One is kept for all inputs, since allocating its
-// line arrays for each input would cost more than reading the files; the readers write only
-// the positions below their counts, so emptying those is enough.
-TableData& freshTableData() {
-    static TableData* data = new TableData;
-    for (BoardTables& board : data->boards)
-        for (auto* table : {&board.titles, &board.cells, &board.keys}) table->fill(QString());
-    data->symbolLine.clear();
-    data->startLine.clear();
-    for (int i = 0; i < data->phraseCount; ++i) data->phraseLines[i].clear();
-    for (int i = 0; i < data->phraseIndexCount; ++i) data->phraseIndex[i].clear();
-    for (int i = 0; i < data->hintCount; ++i) data->hintLines[i].clear();
-    data->phraseCount = data->phraseIndexCount = data->hintCount = 0;
-    return *data;
 }
 
 // The text of the stored lines as the lookups see them, and what they must answer.
@@ -103,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
 
     // The reading half of a window's start-up, in its order.
-    TableData* data = &freshTableData();
+    auto data = std::make_unique<TableData>();
+    TableReadCache cache;
     std::optional<TableFileError> error = ensureDataFiles(folder);
-    if (!error) error = loadTables(folder, *data);
-    if (!error) error = buildPhraseIndex(folder, *data);
-    if (!error) error = loadHints(folder, *data);
+    if (!error) error = loadTables(folder, *data, &cache);
+    if (!error) error = buildPhraseIndex(folder, *data, &cache);
+    if (!error) error = loadHints(folder, *data, &cache);
 
     // A folder in place of a file is the only thing here that may stop the start, and the
     // error names the first such file read.
@@ -120,6 +106,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     for (const char* name : kTableFileNames)
         require(QFile::exists(folder.filePath(QString::fromLatin1(name))), "file not created");
+
+    // A second window's start-up on the same files gets the same tables, shared.
+    auto again = std::make_unique<TableData>();
+    require(!loadTables(folder, *again, &cache) && !buildPhraseIndex(folder, *again, &cache) &&
+                !loadHints(folder, *again, &cache),
+            "second reading failed");
+    for (int b = 0; b < kBoardCount; ++b)
+        require(again->boards[b].titles == data->boards[b].titles &&
+                    again->boards[b].cells == data->boards[b].cells &&
+                    again->boards[b].keys == data->boards[b].keys,
+                "second reading of a board differs");
+    require(again->symbolLine == data->symbolLine, "second reading of the symbols differs");
+    require(again->phraseCount == data->phraseCount && again->hintCount == data->hintCount &&
+                again->phraseIndexCount == data->phraseIndexCount,
+            "second reading counts differ");
+    for (int i = 0; i < data->phraseCount; ++i)
+        require(again->phraseLines[i] == data->phraseLines[i], "second reading of a phrase");
+    for (int i = 0; i < data->hintCount; ++i)
+        require(again->hintLines[i] == data->hintLines[i], "second reading of a hint");
 
     require(data->phraseCount >= 0 && data->phraseCount <= kPhraseCapacity, "phrase count");
     require(data->phraseIndexCount >= 0 && data->phraseIndexCount <= kPhraseIndexCapacity,

@@ -351,7 +351,7 @@ std::optional<Pick> findPick(const std::string& tables) {
             if (!start) continue;
             for (int k = 0; k < qelvan::kCellCount; ++k) {
                 if (k == c) continue;
-                const QString& line = data->phraseLines[*start + (k < c ? k : k - 1)];
+                const QStringView line = data->phraseLines[*start + (k < c ? k : k - 1)];
                 if (qelvan::firstCharacter(line) != group[c]) break;
                 if (qelvan::characterCount(line) == 4)
                     return Pick{key, c, k, group[c], qelvan::dropCharacters(line, 1)};

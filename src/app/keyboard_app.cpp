@@ -20,7 +20,7 @@ KeyboardApp::~KeyboardApp() = default;
 
 bool KeyboardApp::start() {
     direct_ = std::make_unique<KeyboardWindow>(*this, false);
-    if (auto error = startUpWindow(*direct_, tables_, true)) {
+    if (auto error = startUpWindow(*direct_, tables_, true, &tableCache_)) {
         direct_->hide();
         onTableError_(*error);
         return false;
@@ -31,8 +31,8 @@ bool KeyboardApp::start() {
 KeyboardWindow& KeyboardApp::compositionBoard() {
     if (!board_) {
         board_ = std::make_unique<KeyboardWindow>(*this, true);
-        // Its own copy of every table, read now.
-        if (auto error = startUpWindow(*board_, tables_, false)) {
+        // Every table is read again now; what has not changed is shared with the direct window.
+        if (auto error = startUpWindow(*board_, tables_, false, &tableCache_)) {
             onTableError_(*error);
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }

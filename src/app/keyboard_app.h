@@ -33,6 +33,7 @@ class KeyboardApp : public KeyboardPair {
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
     QDir tables_;
+    TableReadCache tableCache_;  // the two windows share what they read from the same bytes
     ErrorHandler onTableError_;
     std::unique_ptr<KeyboardWindow> direct_;
     std::unique_ptr<KeyboardWindow> board_;

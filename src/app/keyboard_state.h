@@ -25,8 +25,8 @@ inline constexpr int kUndoCapacity = 403;  // sentLengths positions 0-402
 inline constexpr int kUndoLimit = 400;     // above this depth the grid starts over
 
 // Everything one keyboard window knows: the tables read at its start-up and the input state
-// its handlers share. Each window owns one for its whole life; nothing is shared between the
-// two windows' records.
+// its handlers share. Each window owns one for its whole life; the only thing the two windows'
+// records share is table text that was read from the same bytes, which nothing changes.
 struct KeyboardState : TableData {
     // Board and key
     std::int16_t curKey = 60;

@@ -15,16 +15,17 @@ QPoint startPositionTwips(const ScreenRect& desktop) {
     return QPoint(int(std::lrint(left)), top);
 }
 
-std::optional<TableFileError> startUpWindow(KeyboardWindow& window, const QDir& tables, bool show) {
+std::optional<TableFileError> startUpWindow(KeyboardWindow& window, const QDir& tables, bool show,
+                                            TableReadCache* cache) {
     KeyboardState& s = window.state;
     Desktop& desktop = window.desktop();
     s.desktopWindow = desktop.desktopWindow();
 
     if (auto error = ensureDataFiles(tables)) return error;
-    if (auto error = loadTables(tables, s)) return error;
+    if (auto error = loadTables(tables, s, cache)) return error;
     com2ss(window, 0);
-    if (auto error = buildPhraseIndex(tables, s)) return error;
-    if (auto error = loadHints(tables, s)) return error;
+    if (auto error = buildPhraseIndex(tables, s, cache)) return error;
+    if (auto error = loadHints(tables, s, cache)) return error;
 
     const QPoint start = startPositionTwips(desktop.windowRect(s.desktopWindow));
     window.moveToTwips(start.x(), start.y());

@@ -6,11 +6,11 @@ namespace qelvan {
 
 std::optional<int> findPhraseStart(const TableData& data, QStringView text) {
     for (int i = 0; i < data.phraseIndexCount; ++i) {
-        const QString& entry = data.phraseIndex[i];
+        const QStringView entry = data.phraseIndex[i];
         const qsizetype headUnits = firstCharacter(entry).size();
-        if (headUnits == 0 || QStringView(entry).first(headUnits) != text) continue;
+        if (headUnits == 0 || entry.first(headUnits) != text) continue;
         bool ok = false;
-        const int number = QStringView(entry).sliced(headUnits).toInt(&ok);
+        const int number = entry.sliced(headUnits).toInt(&ok);
         return ok ? std::optional<int>(number - 1) : std::nullopt;
     }
     return std::nullopt;
@@ -21,10 +21,10 @@ std::optional<QString> findHint(const TableData& data, QStringView character) {
     const qsizetype units = character.size();
     if (units == 0) return std::nullopt;
     for (int i = 0; i < data.hintCount; ++i) {
-        const QString& line = data.hintLines[i];
-        if (line.size() < units || QStringView(line).first(units) != character) continue;
+        const QStringView line = data.hintLines[i];
+        if (line.size() < units || line.first(units) != character) continue;
         if (firstCharacter(line).size() != units) continue;  // a longer surrogate-pair head
-        return line.sliced(units);
+        return line.sliced(units).toString();
     }
     return std::nullopt;
 }

@@ -3,7 +3,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <vector>
+
+#include "data/text_lines.h"
 
 namespace qelvan {
 
@@ -22,18 +23,19 @@ struct BoardTables {
     std::array<QString, kKeyCount> keys;    // boardKeys: source of the key captions
 };
 
-// Everything a window reads from the table files, filled once at start-up. Positions never
-// filled hold empty text, which the readers take as the end of the stored lines.
+// Everything a window reads from the table files, filled once at start-up. The capacities
+// bound how many lines are kept; only the lines read take room. Positions never filled read
+// as empty text, which the readers take as the end of the stored lines.
 struct TableData {
     std::array<BoardTables, kBoardCount> boards;
     QString symbolLine;
     QString startLine;  // first line of G.txt; used by start-up only
 
-    std::vector<QString> phraseLines = std::vector<QString>(kPhraseCapacity);
+    TextLines phraseLines;  // up to kPhraseCapacity
     std::int32_t phraseCount = 0;
-    std::vector<QString> phraseIndex = std::vector<QString>(kPhraseIndexCapacity);
+    TextLines phraseIndex;  // up to kPhraseIndexCapacity
     std::int16_t phraseIndexCount = 0;
-    std::vector<QString> hintLines = std::vector<QString>(kHintCapacity);
+    TextLines hintLines;  // up to kHintCapacity
     std::int32_t hintCount = 0;
 };
 

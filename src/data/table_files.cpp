@@ -1,5 +1,6 @@
 #include "data/table_files.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,7 +36,20 @@ std::optional<TableFileError> ensureDataFiles(const QDir& dir) {
     return std::nullopt;
 }
 
-TableLines readTableLines(const QString& path, qsizetype maxLines) {
+std::optional<TextLines> TableReadCache::find(const QString& path, qsizetype maxLines,
+                                              const QByteArray& digest) const {
+    const auto it = entries_.constFind(path);
+    if (it == entries_.cend() || it->maxLines != maxLines || it->digest != digest)
+        return std::nullopt;
+    return it->lines;
+}
+
+void TableReadCache::keep(const QString& path, qsizetype maxLines, const QByteArray& digest,
+                          const TextLines& lines) {
+    entries_.insert(path, Entry{maxLines, digest, lines});
+}
+
+TableLines readTableLines(const QString& path, qsizetype maxLines, TableReadCache* cache) {
     TableLines result;
     QFile file(path);
     if (QFileInfo(path).isDir()) {
@@ -51,6 +65,14 @@ TableLines readTableLines(const QString& path, qsizetype maxLines) {
         result.error = TableFileError{path, file.errorString()};
         return result;
     }
+    QByteArray digest;
+    if (cache) {
+        digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+        if (auto known = cache->find(path, maxLines, digest)) {
+            result.lines = *known;
+            return result;
+        }
+    }
     QByteArrayView rest(bytes);
     auto encoding = TableEncoding::Big5;
     if (rest.startsWith(QByteArrayView(kUtf8Bom, 3))) {
@@ -63,20 +85,23 @@ TableLines readTableLines(const QString& path, qsizetype maxLines) {
         QByteArrayView line = end < 0 ? rest : rest.first(end);
         rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
         if (line.endsWith('\r')) line.chop(1);
-        result.lines << decodeTableLine(line, encoding);
+        if (!result.lines.append(decodeTableLine(line, encoding))) break;
     }
+    result.lines.squeeze();
+    if (cache) cache->keep(path, maxLines, digest, result.lines);
     return result;
 }
 
 std::optional<TableFileError> readBoardFile(const QString& path,
-                                            std::array<QString, kKeyCount>& table) {
-    TableLines read = readTableLines(path, kKeyCount);
+                                            std::array<QString, kKeyCount>& table,
+                                            TableReadCache* cache) {
+    TableLines read = readTableLines(path, kKeyCount, cache);
     if (read.error) return read.error;
     for (qsizetype n = 0; n < read.lines.size(); ++n) table[n] = dropCharacters(read.lines[n], 4);
     return std::nullopt;
 }
 
-std::optional<TableFileError> loadTables(const QDir& dir, TableData& data) {
+std::optional<TableFileError> loadTables(const QDir& dir, TableData& data, TableReadCache* cache) {
     static constexpr const char* kBoardFiles[kBoardCount][3] = {{"a1.txt", "a2.txt", "a3.txt"},
                                                                 {"b1.txt", "b2.txt", "b3.txt"},
                                                                 {"c1.txt", "c2.txt", "c3.txt"},
@@ -85,66 +110,87 @@ std::optional<TableFileError> loadTables(const QDir& dir, TableData& data) {
         BoardTables& board = data.boards[b];
         std::array<QString, kKeyCount>* tables[3] = {&board.titles, &board.cells, &board.keys};
         for (int t = 0; t < 3; ++t) {
-            if (auto error = readBoardFile(pathIn(dir, kBoardFiles[b][t]), *tables[t]))
+            if (auto error = readBoardFile(pathIn(dir, kBoardFiles[b][t]), *tables[t], cache))
                 return error;
         }
     }
     for (auto [name, target] :
          {std::pair{"e.txt", &data.symbolLine}, std::pair{"G.txt", &data.startLine}}) {
-        TableLines read = readTableLines(pathIn(dir, name), 1);
+        TableLines read = readTableLines(pathIn(dir, name), 1, cache);
         if (read.error) return read.error;
-        if (!read.lines.isEmpty()) *target = read.lines.first();
+        if (!read.lines.isEmpty()) *target = read.lines[0].toString();
     }
     return std::nullopt;
 }
 
-void buildPhraseIndexFromLines(const QStringList& lines, TableData& data) {
+void buildPhraseIndexFromLines(const TextLines& lines, TableData& data) {
+    data.phraseLines = TextLines();
+    data.phraseIndex = TextLines();
     data.phraseCount = 0;
     data.phraseIndexCount = 0;
     if (lines.isEmpty()) return;
 
+    // Usually every line is kept: then the lines read are the phrase list, shared.
+    bool keepsAll = lines.size() <= kPhraseCapacity;
+    for (qsizetype i = 1; keepsAll && i < lines.size(); ++i) keepsAll = !lines[i].isEmpty();
+    const auto keep = [&](QStringView line) {
+        if (!keepsAll) data.phraseLines.append(line);
+        ++data.phraseCount;
+    };
+
     // The first line is stored and opens entry 0 whatever it holds.
-    data.phraseLines[0] = lines.first();
-    data.phraseCount = 1;
-    QString head = firstCharacter(lines.first());
-    data.phraseIndex[0] = head.isEmpty() ? QString() : head + QLatin1Char('1');
+    keep(lines[0]);
+    QString head = firstCharacter(lines[0]);
+    data.phraseIndex.append(head.isEmpty() ? QString() : head + QLatin1Char('1'));
     data.phraseIndexCount = 1;
 
     for (qsizetype i = 1; i < lines.size() && data.phraseCount < kPhraseCapacity; ++i) {
-        const QString& line = lines[i];
+        const QStringView line = lines[i];
         if (line.isEmpty()) continue;
-        data.phraseLines[data.phraseCount] = line;
-        ++data.phraseCount;
+        keep(line);
         const QString c = firstCharacter(line);
         if (c != head && c != QLatin1String(" ")) {
             head = c;
             if (data.phraseIndexCount < kPhraseIndexCapacity) {
-                data.phraseIndex[data.phraseIndexCount] = c + QString::number(data.phraseCount);
+                data.phraseIndex.append(c + QString::number(data.phraseCount));
                 ++data.phraseIndexCount;
             }
         }
     }
+    if (keepsAll) data.phraseLines = lines;
+    data.phraseLines.squeeze();
+    data.phraseIndex.squeeze();
 }
 
-void loadHintsFromLines(const QStringList& lines, TableData& data) {
+void loadHintsFromLines(const TextLines& lines, TableData& data) {
+    const auto kept = [](QStringView line) { return !line.isEmpty() && !line.startsWith(u' '); };
+    data.hintLines = TextLines();
     data.hintCount = 0;
-    for (const QString& line : lines) {
-        if (data.hintCount >= kHintCapacity) break;
-        if (line.isEmpty() || line.startsWith(QLatin1Char(' '))) continue;
-        data.hintLines[data.hintCount] = line;
+    bool keepsAll = lines.size() <= kHintCapacity;
+    for (qsizetype i = 0; keepsAll && i < lines.size(); ++i) keepsAll = kept(lines[i]);
+    if (keepsAll) {  // the lines read are the hint list, shared
+        data.hintLines = lines;
+        data.hintCount = std::int32_t(lines.size());
+        return;
+    }
+    for (qsizetype i = 0; i < lines.size() && data.hintCount < kHintCapacity; ++i) {
+        if (!kept(lines[i])) continue;
+        data.hintLines.append(lines[i]);
         ++data.hintCount;
     }
+    data.hintLines.squeeze();
 }
 
-std::optional<TableFileError> buildPhraseIndex(const QDir& dir, TableData& data) {
-    TableLines read = readTableLines(pathIn(dir, "wtt.txt"));
+std::optional<TableFileError> buildPhraseIndex(const QDir& dir, TableData& data,
+                                               TableReadCache* cache) {
+    TableLines read = readTableLines(pathIn(dir, "wtt.txt"), -1, cache);
     if (read.error) return read.error;
     buildPhraseIndexFromLines(read.lines, data);
     return std::nullopt;
 }
 
-std::optional<TableFileError> loadHints(const QDir& dir, TableData& data) {
-    TableLines read = readTableLines(pathIn(dir, "wttp.txt"));
+std::optional<TableFileError> loadHints(const QDir& dir, TableData& data, TableReadCache* cache) {
+    TableLines read = readTableLines(pathIn(dir, "wttp.txt"), -1, cache);
     if (read.error) return read.error;
     loadHintsFromLines(read.lines, data);
     return std::nullopt;

@@ -39,8 +39,7 @@ void fillTails(KeyboardWindow& window, int start, const QString& picked, int pic
     int j = start;
     for (int k = 0; k < kCellCount; ++k, ++j) {
         if (k == pickedCell && ++k >= kCellCount) return;
-        static const QString kNoPhrase;
-        const QString& line = j < kPhraseCapacity ? s.phraseLines[j] : kNoPhrase;
+        const QStringView line = s.phraseLines[j];  // empty past the last phrase
         const QString tail = dropCharacters(line, 1);
         window.cell(k).setCaption(tail);
         window.cell(k).setFontSize(characterCount(tail) == 1 ? pickFont(window) : kSmallFont);
@@ -176,7 +175,7 @@ void cellMouseDown(KeyboardWindow& window, int cell, int button) {
 }
 
 void showSymbolPage(KeyboardWindow& window, int backCell, QStringView symbols) {
-    const QStringList characters = splitCharacters(symbols);
+    const QStringList characters = splitCharacters(symbols, kCellCount);
     qsizetype next = 0;
     for (int i = 0; i < kCellCount; ++i) {
         if (i == backCell) continue;

@@ -183,7 +183,7 @@ TEST(HostileTables, TenMegabyteLines) {
     EXPECT_EQ(s.boards[0].cells[11], "");  // the line after the long one keeps its place
     EXPECT_EQ(s.phraseCount, 3);
     EXPECT_EQ(s.phraseLines[0].size(), huge.size() + 1);
-    EXPECT_EQ(s.phraseLines[1], "中國");
+    EXPECT_EQ(s.phraseLines[1].toString(), "中國");
     EXPECT_EQ(findPhraseStart(s, u"天"), 2);
     EXPECT_EQ(findHint(s, u"國"), "ㄍ");
 
@@ -287,7 +287,7 @@ TEST(HostileTables, ReadOnlyFolder) {
             kb.desktop->foreground = kTarget;
             hover(kb.direct().key(1010));
             ASSERT_TRUE(kb.app->hasCompositionBoard());
-            EXPECT_EQ(kb.board().state.phraseLines[0], "中國");
+            EXPECT_EQ(kb.board().state.phraseLines[0].toString(), "中國");
             EXPECT_EQ(kb.direct().cell(1).caption(), "文");
         }
         EXPECT_EQ(QDir(kb.dir.path()).entryList(QDir::Files).size(), 16);

@@ -61,6 +61,8 @@ TEST(Startup, EmptyTablesGiveBlankCellsAndTheNotice) {
 TEST(Startup, CompositionBoardComesWithTheFirstCaptureAndReadsTheTablesAgain) {
     TestKeyboard kb;
     kb.write("a1.txt", boardLines({{5, "before"}}));
+    kb.write("wtt.txt", {"中國", "天下"});
+    kb.write("wttp.txt", {"中ㄓㄨㄥ", "天ㄊㄧㄢ"});
     ASSERT_TRUE(kb.start());
     EXPECT_FALSE(kb.app->hasCompositionBoard());
     // A cell hover does not create it.
@@ -68,6 +70,7 @@ TEST(Startup, CompositionBoardComesWithTheFirstCaptureAndReadsTheTablesAgain) {
     EXPECT_FALSE(kb.app->hasCompositionBoard());
 
     kb.write("a1.txt", boardLines({{5, "after"}}));
+    kb.write("wtt.txt", {"中文", "天下"});  // same size, other bytes
     kb.desktop->foreground = 777;
     hover(&kb.direct().title());
     ASSERT_TRUE(kb.app->hasCompositionBoard());
@@ -75,6 +78,12 @@ TEST(Startup, CompositionBoardComesWithTheFirstCaptureAndReadsTheTablesAgain) {
     EXPECT_EQ(kb.direct().state.targetWindow, 777u);
     EXPECT_EQ(kb.direct().state.boards[0].titles[5], "before");
     EXPECT_EQ(kb.board().state.boards[0].titles[5], "after");
+    EXPECT_EQ(kb.direct().state.phraseLines[0].toString(), "中國");
+    EXPECT_EQ(kb.board().state.phraseLines[0].toString(), "中文");
+    EXPECT_FALSE(kb.board().state.phraseLines.sharesWith(kb.direct().state.phraseLines));
+    // An unchanged file is not stored twice: the board holds the lines the direct window read.
+    EXPECT_EQ(kb.board().state.hintCount, 2);
+    EXPECT_TRUE(kb.board().state.hintLines.sharesWith(kb.direct().state.hintLines));
     EXPECT_EQ(kb.board().pos(), kb.direct().pos());
 }
 

@@ -118,6 +118,26 @@ struct PhraseCase {
     std::map<int, QString> stored;
 };
 
+TEST(TextLines, PositionsCopiesAndCharactersBeyondTheBmp) {
+    const QString wide = QString::fromUcs4(U"\U00020000x");
+    TextLines lines(QStringList{"中國", "", wide});
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].toString(), "中國");
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_EQ(lines[2].toString(), wide);
+    EXPECT_TRUE(lines[3].isEmpty());  // past the last line
+    EXPECT_TRUE(lines[-1].isEmpty());
+
+    TextLines copy = lines;
+    EXPECT_TRUE(copy.sharesWith(lines));
+    copy.append(u"天下");  // the copy becomes its own; the original is unchanged
+    EXPECT_FALSE(copy.sharesWith(lines));
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(copy.size(), 4);
+    EXPECT_EQ(copy[2].toString(), wide);
+    EXPECT_EQ(copy[3].toString(), "天下");
+}
+
 TEST(PhraseIndex, RunsSpacesAndEmptyLines) {
     const PhraseCase cases[] = {
         {"two heads", {"中國", "中文", "天下"}, 3, {"中1", "天3"}, {{2, "天下"}}},
@@ -134,10 +154,10 @@ TEST(PhraseIndex, RunsSpacesAndEmptyLines) {
     };
     for (const auto& c : cases) {
         auto data = fresh();
-        buildPhraseIndexFromLines(c.lines, *data);
+        buildPhraseIndexFromLines(TextLines(c.lines), *data);
         EXPECT_EQ(data->phraseCount, c.phraseCount) << c.name;
         QStringList index;
-        for (int i = 0; i < data->phraseIndexCount; ++i) index << data->phraseIndex[i];
+        for (int i = 0; i < data->phraseIndexCount; ++i) index << data->phraseIndex[i].toString();
         EXPECT_EQ(index, c.index) << c.name;
         for (auto [pos, text] : c.stored) EXPECT_EQ(data->phraseLines[pos], text) << c.name;
     }
@@ -160,7 +180,7 @@ TEST(PhraseLookup, FindsTheFirstRunOfAHead) {
     };
     for (const auto& c : cases) {
         auto data = fresh();
-        buildPhraseIndexFromLines(c.lines, *data);
+        buildPhraseIndexFromLines(TextLines(c.lines), *data);
         EXPECT_EQ(findPhraseStart(*data, c.text), c.start)
             << c.lines.join(",").toStdString() << " / " << c.text.toStdString();
     }
@@ -168,7 +188,7 @@ TEST(PhraseLookup, FindsTheFirstRunOfAHead) {
 
 TEST(Hints, KeptLinesAndLookup) {
     auto data = fresh();
-    loadHintsFromLines({"行ㄒㄧㄥˊ進行", "", " 註解", "行ㄏㄤˊ", "一"}, *data);
+    loadHintsFromLines(TextLines({"行ㄒㄧㄥˊ進行", "", " 註解", "行ㄏㄤˊ", "一"}), *data);
     EXPECT_EQ(data->hintCount, 3);
     EXPECT_EQ(findHint(*data, u"行"), QStringLiteral("ㄒㄧㄥˊ進行"));  // the first of two
     EXPECT_EQ(findHint(*data, u"一"), QString());                      // one character: empty hint
@@ -176,7 +196,7 @@ TEST(Hints, KeptLinesAndLookup) {
     EXPECT_EQ(findHint(*data, u" "), std::nullopt);
 
     auto single = fresh();
-    loadHintsFromLines({"中ㄓㄨㄥ"}, *single);
+    loadHintsFromLines(TextLines({"中ㄓㄨㄥ"}), *single);
     EXPECT_EQ(findHint(*single, u"中"), QStringLiteral("ㄓㄨㄥ"));  // a one-line list is searched
 }
 
@@ -185,13 +205,13 @@ TEST(Capacity, ExtraLinesAreIgnored) {
     for (int i = 0; i < kPhraseCapacity + 50; ++i)
         phrases << QString(QChar(0x4E00 + i % 20000)) + "x";
     auto data = fresh();
-    buildPhraseIndexFromLines(phrases, *data);
+    buildPhraseIndexFromLines(TextLines(phrases), *data);
     EXPECT_EQ(data->phraseCount, kPhraseCapacity);
     EXPECT_EQ(data->phraseIndexCount, kPhraseIndexCapacity);
     EXPECT_EQ(data->phraseLines[kPhraseCapacity - 1], phrases[kPhraseCapacity - 1]);
 
     QStringList hints(kHintCapacity + 5, "中x");
-    loadHintsFromLines(hints, *data);
+    loadHintsFromLines(TextLines(hints), *data);
     EXPECT_EQ(data->hintCount, kHintCapacity);
 }
 

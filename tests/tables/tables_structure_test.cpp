@@ -89,7 +89,9 @@ int displayWidth(const QString& text) {
 QStringList lines(const char* name) {
     TableLines read = readTableLines(kTables.filePath(QString::fromLatin1(name)));
     EXPECT_FALSE(read.error) << name;
-    return read.lines;
+    QStringList result;
+    for (qsizetype i = 0; i < read.lines.size(); ++i) result << read.lines[i].toString();
+    return result;
 }
 
 class TableSet : public ::testing::Test {
