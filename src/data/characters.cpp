@@ -1,5 +1,7 @@
 #include "data/characters.h"
 
+#include <algorithm>
+
 namespace qelvan {
 namespace {
 
@@ -33,8 +35,13 @@ QString dropCharacters(QStringView text, qsizetype n) {
 }
 
 QStringList splitCharacters(QStringView text) {
+    return splitCharacters(text, text.size());
+}
+
+QStringList splitCharacters(QStringView text, qsizetype maxCount) {
     QStringList out;
-    while (!text.isEmpty()) {
+    out.reserve(std::clamp<qsizetype>(maxCount, 0, text.size()));
+    while (!text.isEmpty() && out.size() < maxCount) {
         const qsizetype len = unitsOf(text, 1);
         out << text.first(len).toString();
         text = text.sliced(len);

@@ -19,5 +19,8 @@ inline QString firstCharacter(QStringView text) {
 }
 // Each character of the text as its own string.
 QStringList splitCharacters(QStringView text);
+// The first maxCount characters of the text, each as its own string: no more of a long line is
+// read than is asked for.
+QStringList splitCharacters(QStringView text, qsizetype maxCount);
 
 }  // namespace qelvan

@@ -25,7 +25,7 @@ void startGridOver(KeyboardState& s, int keyNumber) {
 }  // namespace
 
 void fillGrid(KeyboardWindow& window, QStringView text) {
-    const QStringList characters = splitCharacters(text);
+    const QStringList characters = splitCharacters(text, kCellCount);
     for (int i = 0; i < kCellCount; ++i)
         window.cell(i).setCaption(i < characters.size() ? characters[i] : QString());
 }

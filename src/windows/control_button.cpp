@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include "data/characters.h"
+
 namespace qelvan {
 
 namespace {
@@ -32,6 +34,9 @@ ControlButton::ControlButton(QWidget* parent, Face face) : QWidget(parent), face
 void ControlButton::setCaption(const QString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
+    // Measuring and wrapping a caption takes time in proportion to its length, and the whole
+    // of a huge one would hold the keyboard up for seconds at every drawing.
+    shown_ = caption.size() > kLongestCaption ? leftCharacters(caption, kLongestCaption) : caption;
     update();
 }
 
@@ -82,21 +87,22 @@ void ControlButton::paintEvent(QPaintEvent*) {
                   size),
             picture_);
     }
-    if (!caption_.isEmpty()) {
-        p.setPen(face_ == Face::Graphical ? QColor(Qt::black) : palette().color(QPalette::ButtonText));
+    if (!shown_.isEmpty()) {
+        p.setPen(face_ == Face::Graphical ? QColor(Qt::black)
+                                          : palette().color(QPalette::ButtonText));
         // A caption wider than the button (a long phrase tail, a hint) is drawn smaller, and
         // broken over lines when even that is not enough, rather than cut off.
         QFont f = font();
         const int available = r.width() - 2;
         auto widthOf = [&](const QFont& font) {
-            return QFontMetrics(font).size(Qt::TextShowMnemonic, caption_).width();
+            return QFontMetrics(font).size(Qt::TextShowMnemonic, shown_).width();
         };
         while (widthOf(f) > available && f.pointSizeF() > kSmallestPoints)
             f.setPointSizeF(std::max(kSmallestPoints, f.pointSizeF() * 0.9));
         int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
         if (widthOf(f) > available) flags |= Qt::TextWrapAnywhere;
         p.setFont(f);
-        p.drawText(r.translated(shift), flags, caption_);
+        p.drawText(r.translated(shift), flags, shown_);
     }
 }
 

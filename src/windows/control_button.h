@@ -21,8 +21,14 @@ class ControlButton : public QWidget {
     enum class Face { Graphical, Standard };
     explicit ControlButton(QWidget* parent, Face face = Face::Graphical);
 
+    // Captions are drawn whole up to this many characters; a longer one (a 10 MB line of a
+    // table) is drawn as its first kLongestCaption characters, far more than any button shows.
+    static constexpr qsizetype kLongestCaption = 1000;
+
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
+    // The text drawn: the caption, cut as above.
+    QString shownCaption() const { return shown_; }
     Colour backColour() const { return backColour_; }
     void setBackColour(Colour colour);
     double fontSize() const { return font().pointSizeF(); }
@@ -46,6 +52,7 @@ class ControlButton : public QWidget {
   private:
     Face face_;
     QString caption_;
+    QString shown_;
     Colour backColour_ = 0xE0E0E0;
     QPixmap picture_;
     bool held_ = false;
