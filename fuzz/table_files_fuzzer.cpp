@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/big5.h"
 #include "data/characters.h"
 #include "data/lookup.h"
 #include "data/table_files.h"
@@ -49,6 +51,34 @@ void clearFolder(const QDir& folder) {
         const QString path = folder.filePath(QString::fromLatin1(name));
         if (!QFile::remove(path)) QDir(path).removeRecursively();
     }
+}
+
+// The file's lines decoded one by one, as the readers must see them.
+QStringList linesOneByOne(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = file.readAll();
+    auto encoding = TableEncoding::Big5;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = TableEncoding::Utf8;
+        bytes.remove(0, 3);
+    }
+    QStringList lines;
+    QByteArrayView rest(bytes);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (line.endsWith('\r')) line.chop(1);
+        if (encoding == TableEncoding::Big5) {
+            lines << decodeBig5(line);
+        } else {  // a U+FEFF opening a line is text too
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                            QStringConverter::Flag::Stateless);
+            lines << QString(utf8.decode(line));
+        }
+    }
+    return lines;
 }
 
 // The text of the stored lines as the lookups see them, and what they must answer.
@@ -106,6 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     for (const char* name : kTableFileNames)
         require(QFile::exists(folder.filePath(QString::fromLatin1(name))), "file not created");
+
+    // The whole file is decoded at once: the lines must be those of decoding line by line.
+    for (const char* name : kTableFileNames) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        const TableLines read = readTableLines(path);
+        const QStringList expected = linesOneByOne(path);
+        require(read.lines.size() == expected.size(), "line count differs from line by line");
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            require(read.lines[i] == expected[i], "a line differs from decoding it alone");
+    }
 
     // A second window's start-up on the same files gets the same tables, shared.
     auto again = std::make_unique<TableData>();

@@ -83,8 +83,14 @@ QString decodeBig5(QByteArrayView bytes) {
     return out;
 }
 
-QString decodeTableLine(QByteArrayView bytes, TableEncoding encoding) {
-    if (encoding == TableEncoding::Utf8) return QString::fromUtf8(bytes);
+QString decodeTableText(QByteArrayView bytes, TableEncoding encoding) {
+    if (encoding == TableEncoding::Utf8) {
+        // The caller has taken the file's byte order mark off; any U+FEFF left is text, and a
+        // sequence cut short by the end of the file becomes U+FFFD.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                        QStringConverter::Flag::Stateless);
+        return utf8.decode(bytes);
+    }
     return decodeBig5(bytes);
 }
 

@@ -10,9 +10,11 @@ namespace qelvan {
 // Big5, so each platform can back it with its own converter.
 QString decodeBig5(QByteArrayView bytes);
 
-// Decodes one line of a table file: UTF-8 when the file started with a UTF-8 byte order mark,
-// Big5 otherwise.
+// Decodes the text of a table file: UTF-8 when the file started with a UTF-8 byte order mark,
+// Big5 otherwise. Neither pairs CR or LF with another byte (a Big5 lead byte before them, or
+// a UTF-8 sequence cut short by them, becomes U+FFFD alone), so decoding a whole file gives
+// exactly the lines that decoding it line by line would.
 enum class TableEncoding { Big5, Utf8 };
-QString decodeTableLine(QByteArrayView bytes, TableEncoding encoding);
+QString decodeTableText(QByteArrayView bytes, TableEncoding encoding);
 
 }  // namespace qelvan

@@ -79,13 +79,23 @@ TableLines readTableLines(const QString& path, qsizetype maxLines, TableReadCach
         encoding = TableEncoding::Utf8;
         rest = rest.sliced(3);
     }
-    // Big5 trail bytes are never CR or LF, so lines can be cut before decoding.
-    while (!rest.isEmpty() && (maxLines < 0 || result.lines.size() < maxLines)) {
-        qsizetype end = rest.indexOf('\n');
-        QByteArrayView line = end < 0 ? rest : rest.first(end);
-        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-        if (line.endsWith('\r')) line.chop(1);
-        if (!result.lines.append(decodeTableLine(line, encoding))) break;
+    if (maxLines >= 0) {  // only the lines wanted are decoded
+        qsizetype end = 0;
+        for (qsizetype n = 0; n < maxLines && end < rest.size(); ++n) {
+            const qsizetype lf = rest.indexOf('\n', end);
+            end = lf < 0 ? rest.size() : lf + 1;
+        }
+        rest = rest.first(end);
+    }
+    const QString text = decodeTableText(rest, encoding);
+    result.lines.reserve(text.size());
+    QStringView left(text);
+    while (!left.isEmpty() && (maxLines < 0 || result.lines.size() < maxLines)) {
+        const qsizetype end = left.indexOf(u'\n');
+        QStringView line = end < 0 ? left : left.first(end);
+        left = end < 0 ? QStringView() : left.sliced(end + 1);
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (!result.lines.append(line)) break;
     }
     result.lines.squeeze();
     if (cache) cache->keep(path, maxLines, digest, result.lines);

@@ -24,6 +24,10 @@ bool TextLines::append(QStringView line) {
     return true;
 }
 
+void TextLines::reserve(qsizetype units) {
+    ownBlock().text.reserve(units);
+}
+
 void TextLines::squeeze() {
     if (!block_) return;
     block_->text.squeeze();

@@ -25,6 +25,8 @@ class TextLines {
     // False, and nothing stored, once the block holds as much text as its positions can
     // address (4 G units: more than any table file could hold).
     bool append(QStringView line);
+    // Room for this many UTF-16 units of text in all, ahead of appending.
+    void reserve(qsizetype units);
     // Gives back the room reserved while appending.
     void squeeze();
     // True when both hold the very same block (not merely equal text).

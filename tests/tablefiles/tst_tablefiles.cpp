@@ -81,6 +81,25 @@ TEST(BoardFile, ReadsContentAfterThePrefix) {
         {"UTF-8 with byte order mark",
          QByteArray("\xEF\xBB\xBF") + QString("000:漢字").toUtf8(),
          {{0, "漢字"}}},
+        {"bad byte before each line end stays on its line",
+         "000:\xA4\r\n001:\xA4\x40\xA4\n002:\xA4",
+         {{0, "\uFFFD"}, {1, "一\uFFFD"}, {2, "\uFFFD"}}},
+        {"UTF-8 sequence cut short by the line end",
+         QByteArray("\xEF\xBB\xBF"
+                    "000:\xE4\xB8\n001:") +
+             QString("中").toUtf8(),
+         {{0, QString::fromUtf8("\xE4\xB8")}, {1, "中"}}},
+        {"U+FEFF in a UTF-8 file after its byte order mark is text, even opening a line",
+         "\xEF\xBB\xBF"
+         "000:\xEF\xBB\xBF"
+         "a\n"
+         "\xEF\xBB\xBF"
+         "001:b",
+         {{0, QChar(0xFEFF) + QString("a")}, {1, ":b"}}},
+        {"UTF-8 sequence cut short by the end of the file",
+         "\xEF\xBB\xBF"
+         "000:a\xE4\xB8",
+         {{0, QString::fromUtf8("a\xE4\xB8")}}},  // as QString::fromUtf8 has it
         {"empty file", "", {}},
     };
     QTemporaryDir dir;
