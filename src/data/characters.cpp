@@ -30,6 +30,10 @@ QString leftCharacters(QStringView text, qsizetype n) {
     return text.first(unitsOf(text, n)).toString();
 }
 
+QStringView firstCharacterView(QStringView text) {
+    return text.first(unitsOf(text, 1));
+}
+
 QString dropCharacters(QStringView text, qsizetype n) {
     return text.sliced(unitsOf(text, n)).toString();
 }

@@ -17,6 +17,8 @@ QString dropCharacters(QStringView text, qsizetype n);
 inline QString firstCharacter(QStringView text) {
     return leftCharacters(text, 1);
 }
+// The first character as a view into the text (no copy), for loops over many lines.
+QStringView firstCharacterView(QStringView text);
 // Each character of the text as its own string.
 QStringList splitCharacters(QStringView text);
 // The first maxCount characters of the text, each as its own string: no more of a long line is

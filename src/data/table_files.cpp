@@ -87,17 +87,7 @@ TableLines readTableLines(const QString& path, qsizetype maxLines, TableReadCach
         }
         rest = rest.first(end);
     }
-    const QString text = decodeTableText(rest, encoding);
-    result.lines.reserve(text.size());
-    QStringView left(text);
-    while (!left.isEmpty() && (maxLines < 0 || result.lines.size() < maxLines)) {
-        const qsizetype end = left.indexOf(u'\n');
-        QStringView line = end < 0 ? left : left.first(end);
-        left = end < 0 ? QStringView() : left.sliced(end + 1);
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (!result.lines.append(line)) break;
-    }
-    result.lines.squeeze();
+    result.lines = TextLines::fromText(decodeTableText(rest, encoding), maxLines);
     if (cache) cache->keep(path, maxLines, digest, result.lines);
     return result;
 }
@@ -150,19 +140,19 @@ void buildPhraseIndexFromLines(const TextLines& lines, TableData& data) {
 
     // The first line is stored and opens entry 0 whatever it holds.
     keep(lines[0]);
-    QString head = firstCharacter(lines[0]);
-    data.phraseIndex.append(head.isEmpty() ? QString() : head + QLatin1Char('1'));
+    QStringView head = firstCharacterView(lines[0]);  // views into lines, which outlive the loop
+    data.phraseIndex.append(head.isEmpty() ? QString() : head.toString() + QLatin1Char('1'));
     data.phraseIndexCount = 1;
 
     for (qsizetype i = 1; i < lines.size() && data.phraseCount < kPhraseCapacity; ++i) {
         const QStringView line = lines[i];
         if (line.isEmpty()) continue;
         keep(line);
-        const QString c = firstCharacter(line);
-        if (c != head && c != QLatin1String(" ")) {
+        const QStringView c = firstCharacterView(line);
+        if (c != head && c != u" ") {
             head = c;
             if (data.phraseIndexCount < kPhraseIndexCapacity) {
-                data.phraseIndex.append(c + QString::number(data.phraseCount));
+                data.phraseIndex.append(c.toString() + QString::number(data.phraseCount));
                 ++data.phraseIndexCount;
             }
         }

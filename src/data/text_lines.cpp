@@ -1,5 +1,6 @@
 #include "data/text_lines.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qelvan {
@@ -7,6 +8,33 @@ namespace qelvan {
 TextLines::TextLines(const QStringList& lines) {
     for (const QString& line : lines) append(line);
     squeeze();
+}
+
+TextLines TextLines::fromText(QString text, qsizetype maxLines) {
+    TextLines result;
+    if (text.isEmpty() || maxLines == 0) return result;
+    auto block = std::make_shared<Block>();
+    // Lines are moved down over the line ends in place: the text is the block's text.
+    QChar* const units = text.data();
+    const qsizetype size = text.size();
+    qsizetype read = 0, write = 0;
+    while (read < size && (maxLines < 0 || qsizetype(block->ends.size()) < maxLines)) {
+        qsizetype end = QStringView(text).sliced(read).indexOf(u'\n');
+        end = end < 0 ? size : read + end;
+        qsizetype lineEnd = end;
+        if (lineEnd > read && units[lineEnd - 1] == u'\r') --lineEnd;
+        if (write != read) std::copy(units + read, units + lineEnd, units + write);
+        write += lineEnd - read;
+        if (write > qsizetype(std::numeric_limits<std::uint32_t>::max())) break;
+        block->ends.push_back(std::uint32_t(write));
+        read = end + 1;
+    }
+    text.truncate(write);
+    text.squeeze();
+    block->text = std::move(text);
+    block->ends.shrink_to_fit();
+    result.block_ = std::move(block);
+    return result;
 }
 
 QStringView TextLines::operator[](qsizetype i) const {
@@ -22,10 +50,6 @@ bool TextLines::append(QStringView line) {
     block.text.append(line);
     block.ends.push_back(std::uint32_t(block.text.size()));
     return true;
-}
-
-void TextLines::reserve(qsizetype units) {
-    ownBlock().text.reserve(units);
 }
 
 void TextLines::squeeze() {
