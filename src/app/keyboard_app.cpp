@@ -28,14 +28,19 @@ bool KeyboardApp::start() {
     return true;
 }
 
+void KeyboardApp::prepareCompositionBoard() {
+    if (!board_) board_ = std::make_unique<KeyboardWindow>(*this, true);
+}
+
 KeyboardWindow& KeyboardApp::compositionBoard() {
-    if (!board_) {
-        board_ = std::make_unique<KeyboardWindow>(*this, true);
+    if (!boardStarted_) {
+        prepareCompositionBoard();
         // Every table is read again now; what has not changed is shared with the direct window.
         if (auto error = startUpWindow(*board_, tables_, false, &tableCache_)) {
             onTableError_(*error);
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }
+        boardStarted_ = true;
     }
     return *board_;
 }

@@ -21,7 +21,10 @@ class KeyboardApp : public KeyboardPair {
 
     // Starts the direct window; false when the table files could not be read.
     bool start();
-    bool hasCompositionBoard() const { return board_ != nullptr; }
+    // Builds the composition board's window ahead of need, so that the first capture has only
+    // the board's start-up (reading the tables) left to do. Nothing is read here.
+    void prepareCompositionBoard();
+    bool hasCompositionBoard() const { return boardStarted_; }
 
     KeyboardWindow& directWindow() override { return *direct_; }
     KeyboardWindow& compositionBoard() override;
@@ -37,6 +40,7 @@ class KeyboardApp : public KeyboardPair {
     ErrorHandler onTableError_;
     std::unique_ptr<KeyboardWindow> direct_;
     std::unique_ptr<KeyboardWindow> board_;
+    bool boardStarted_ = false;
 };
 
 // Shows the table error to the user (message box and standard error).

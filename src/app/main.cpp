@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "app/keyboard_app.h"
 #include "platform/platform.h"
@@ -38,5 +39,8 @@ int main(int argc, char* argv[]) {
                                  qelvan::createSystemKeystrokeSender(), QDir::current(),
                                  qelvan::reportTableError);
     if (!keyboard.start()) return 1;
+    // Once the window is up and drawn, while the user reaches for it: the first pointer
+    // movement over a key then finds the composition board's window built.
+    QTimer::singleShot(250, [&keyboard] { keyboard.prepareCompositionBoard(); });
     return app.exec();
 }

@@ -32,7 +32,7 @@ std::optional<TableFileError> startUpWindow(KeyboardWindow& window, const QDir& 
     if (show) window.show();
     desktop.setTopmost(window.handle(), true);
 
-    const QStringList greeting = splitCharacters(s.startLine);
+    const QStringList greeting = splitCharacters(s.startLine, 24);
     for (int i = 0; i < kCellCount; ++i) {
         window.cell(i).setBackColour(0xE0E0E0);
         if (i < 24) window.cell(i).setCaption(i < greeting.size() ? greeting[i] : QString());

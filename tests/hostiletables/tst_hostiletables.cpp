@@ -157,8 +157,7 @@ TEST(HostileTables, BadAndNulBytesBecomeCharactersOfTheirOwn) {
 }
 
 TEST(HostileTables, TenMegabyteLines) {
-    // 5,242,880 Big5 characters, 10 MB, in every file where a line can be long. (Clicks are
-    // left out: drawing a 10 MB caption takes the toolkit tens of seconds.)
+    // 5,242,880 Big5 characters, 10 MB, in every file where a line can be long.
     const QString huge = QString(5 * 1024 * 1024, QChar(0x6587));  // 文
     const QByteArray hugeBytes = big5(huge);
     ASSERT_EQ(hugeBytes.size(), 10 * 1024 * 1024);

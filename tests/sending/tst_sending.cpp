@@ -7,6 +7,7 @@
 #include "output/pause.h"
 #include "output/send_text.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/key_sequence.h"
 
 using namespace qelvan;
 
@@ -37,7 +38,7 @@ TEST(SendText, TableTextIsAlwaysTypedLiterally) {
         for (const KeyAction& a : sender.typed) {
             EXPECT_EQ(a.kind, KeyAction::Kind::Character);
             EXPECT_EQ(a.modifiers, 0u);
-            typed += QString::fromUcs4(&a.character, 1);
+            typed += characterText(a.character);
         }
         EXPECT_EQ(typed, c.text);
     }

@@ -65,6 +65,9 @@ TEST(Startup, CompositionBoardComesWithTheFirstCaptureAndReadsTheTablesAgain) {
     kb.write("wttp.txt", {"中ㄓㄨㄥ", "天ㄊㄧㄢ"});
     ASSERT_TRUE(kb.start());
     EXPECT_FALSE(kb.app->hasCompositionBoard());
+    // Its window may be built ahead of need; that reads nothing and starts nothing.
+    kb.app->prepareCompositionBoard();
+    EXPECT_FALSE(kb.app->hasCompositionBoard());
     // A cell hover does not create it.
     hover(&kb.direct().cell(3));
     EXPECT_FALSE(kb.app->hasCompositionBoard());
