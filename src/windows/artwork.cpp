@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRandomGenerator>
+#include <cstdint>
 
 namespace qelvan {
 namespace {
@@ -106,15 +106,24 @@ QPixmap pictureOf(Picture picture) {
 }
 
 QPixmap backgroundTexture(int width, int height) {
-    // Pixels set one by one in an image: a painter's point per pixel costs milliseconds.
+    // Pixels written straight into an image (a painter's point per pixel costs milliseconds),
+    // placed by a small xorshift generator: it is on the start's path, and noise needs no more.
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(18, 64, 40));
-    // A fixed seed keeps the texture the same at every start.
-    QRandomGenerator rng(0x5eed);
+    if (width <= 0 || height <= 0) return QPixmap::fromImage(std::move(image));
+    std::uint32_t state = 0x5eed;  // a fixed seed keeps the texture the same at every start
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
     for (int i = 0; i < width * height / 6; ++i) {
-        const int shade = rng.bounded(-14, 15);
+        const int shade = int(next() % 29) - 14;
         const QRgb colour = qRgb(18 + shade / 2, 64 + shade, 40 + shade / 2);
-        image.setPixel(rng.bounded(width), rng.bounded(height), colour);
+        const int x = int(next() % std::uint32_t(width));
+        const int y = int(next() % std::uint32_t(height));
+        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
     }
     return QPixmap::fromImage(std::move(image));
 }

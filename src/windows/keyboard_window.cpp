@@ -81,8 +81,6 @@ KeyboardWindow::KeyboardWindow(KeyboardPair& pair, bool composition)
     background_ = backgroundTexture(layout_.backgroundWidth, layout_.backgroundHeight);
 
     buildControls();
-    tray_ = new QSystemTrayIcon(keyboardIcon(composition), this);
-    tray_->setToolTip(QStringLiteral("Qelvan·高级版ⅲ"));
     timer1_.setInterval(150);
     connectHandlers();
     timer1_.start();
@@ -174,11 +172,20 @@ void KeyboardWindow::connectHandlers() {
     connect(control(ControlId::Close), &ControlButton::clicked, this, [this] { pair_.quit(); });
     connect(control(ControlId::Close), &ControlButton::mouseMoved, this,
             [this] { setPointer(PointerShape::Arrow); });
-    connect(tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                trayEvent(*this, reason == QSystemTrayIcon::Trigger ? LeftButton : 0);
-            });
     connect(&timer1_, &QTimer::timeout, this, [this] { repeatTick(*this); });
+}
+
+QSystemTrayIcon& KeyboardWindow::tray() {
+    // Made when first needed (a minimise): setting up the tray costs the start several ms.
+    if (!tray_) {
+        tray_ = new QSystemTrayIcon(keyboardIcon(composition_), this);
+        tray_->setToolTip(QStringLiteral("Qelvan·高级版ⅲ"));
+        connect(tray_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    trayEvent(*this, reason == QSystemTrayIcon::Trigger ? LeftButton : 0);
+                });
+    }
+    return *tray_;
 }
 
 WindowHandle KeyboardWindow::handle() {

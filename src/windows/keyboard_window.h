@@ -52,7 +52,7 @@ class KeyboardWindow : public QWidget {
     ControlButton& title() { return *control(ControlId::Title); }
     ControlButton* control(ControlId id) { return controls_.at(id); }
     QPlainTextEdit* textBox() { return textBox_; }  // composition board only
-    QSystemTrayIcon& tray() { return *tray_; }
+    QSystemTrayIcon& tray();
 
     // Hands the output back before a send: the direct window activates its target, the
     // composition board focuses its text box.
