@@ -1,6 +1,7 @@
 #!/bin/bash
 # Measures the keyboard as a user meets it, on private X desktops (Xvfb and openbox, through
-# tests/desktop/run-desktop.sh) and with the bundled tables, against xvkbd and onboard:
+# tests/desktop/run-desktop.sh) and with the bundled tables, against a bare Qt window, xvkbd
+# and onboard:
 #   - launch until the window is mapped, and resident memory a second later, each program in
 #     turn, several rounds (a D-Bus session runs for all of them: onboard needs one, and a
 #     desktop session always has one); for the keyboard also the first pointer movement onto a
@@ -22,9 +23,10 @@ build=$top/build-bench
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQELVAN_BUILD_TESTS=OFF \
     -DQELVAN_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target qelvan qelvan_bench_desktop qelvan_echo_target \
-    qelvan_bench_handlers >/dev/null
+    qelvan_bare_window qelvan_bench_handlers >/dev/null
 
-peers=()
+# A bare Qt window first: what any Qt program pays before it does anything of its own.
+peers=("$build/bench/desktop/qelvan_bare_window")
 for p in xvkbd onboard; do
     if command -v "$p" >/dev/null; then peers+=("$p"); else echo "($p is not installed: not compared)"; fi
 done

@@ -31,15 +31,27 @@ QString decodeWellFormed(QByteArrayView bytes) {
     };
     QString out;
     if (convert(bytes, &out)) return out;
-    // A pair the code page does not assign: decode pair by pair so that only that pair
-    // becomes U+FFFD, as ICU does (MultiByteToWideChar would put "?" there).
+    // A pair the code page does not assign. Line by line, and pair by pair in a line that
+    // fails, so that only that pair becomes U+FFFD, as ICU does (MultiByteToWideChar would put
+    // "?" there). A whole file is decoded at once, so this keeps the slow path to one line.
     out.clear();
-    for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype len = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : 2;
-        QString one;
-        out +=
-            convert(bytes.sliced(i, len), &one) ? one : QString(QChar(QChar::ReplacementCharacter));
-        i += len;
+    QString piece;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype lf = bytes.sliced(start).indexOf('\n');
+        const qsizetype end = lf < 0 ? bytes.size() : start + lf + 1;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        start = end;
+        if (convert(line, &piece)) {
+            out += piece;
+            continue;
+        }
+        for (qsizetype i = 0; i < line.size();) {
+            const qsizetype len = static_cast<unsigned char>(line[i]) < 0x80 ? 1 : 2;
+            out += convert(line.sliced(i, len), &piece)
+                       ? piece
+                       : QString(QChar(QChar::ReplacementCharacter));
+            i += len;
+        }
     }
     return out;
 #else
