@@ -7,7 +7,7 @@ namespace qelvan {
 std::optional<int> findPhraseStart(const TableData& data, QStringView text) {
     for (int i = 0; i < data.phraseIndexCount; ++i) {
         const QStringView entry = data.phraseIndex[i];
-        const qsizetype headUnits = firstCharacter(entry).size();
+        const qsizetype headUnits = firstCharacterView(entry).size();
         if (headUnits == 0 || entry.first(headUnits) != text) continue;
         bool ok = false;
         const int number = entry.sliced(headUnits).toInt(&ok);
@@ -23,7 +23,7 @@ std::optional<QString> findHint(const TableData& data, QStringView character) {
     for (int i = 0; i < data.hintCount; ++i) {
         const QStringView line = data.hintLines[i];
         if (line.size() < units || line.first(units) != character) continue;
-        if (firstCharacter(line).size() != units) continue;  // a longer surrogate-pair head
+        if (firstCharacterView(line).size() != units) continue;  // a longer surrogate-pair head
         return line.sliced(units).toString();
     }
     return std::nullopt;

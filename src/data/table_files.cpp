@@ -79,7 +79,7 @@ TableLines readTableLines(const QString& path, qsizetype maxLines, TableReadCach
         encoding = TableEncoding::Utf8;
         rest = rest.sliced(3);
     }
-    if (maxLines >= 0) {  // only the lines wanted are decoded
+    if (maxLines >= 0) {  // only the lines wanted are decoded, so only they are kept
         qsizetype end = 0;
         for (qsizetype n = 0; n < maxLines && end < rest.size(); ++n) {
             const qsizetype lf = rest.indexOf('\n', end);
@@ -87,7 +87,7 @@ TableLines readTableLines(const QString& path, qsizetype maxLines, TableReadCach
         }
         rest = rest.first(end);
     }
-    result.lines = TextLines::fromText(decodeTableText(rest, encoding), maxLines);
+    result.lines = TextLines::fromText(decodeTableText(rest, encoding));
     if (cache) cache->keep(path, maxLines, digest, result.lines);
     return result;
 }

@@ -10,15 +10,15 @@ TextLines::TextLines(const QStringList& lines) {
     squeeze();
 }
 
-TextLines TextLines::fromText(QString text, qsizetype maxLines) {
+TextLines TextLines::fromText(QString text) {
     TextLines result;
-    if (text.isEmpty() || maxLines == 0) return result;
+    if (text.isEmpty()) return result;
     auto block = std::make_shared<Block>();
     // Lines are moved down over the line ends in place: the text is the block's text.
     QChar* const units = text.data();
     const qsizetype size = text.size();
     qsizetype read = 0, write = 0;
-    while (read < size && (maxLines < 0 || qsizetype(block->ends.size()) < maxLines)) {
+    while (read < size) {
         qsizetype end = QStringView(text).sliced(read).indexOf(u'\n');
         end = end < 0 ? size : read + end;
         qsizetype lineEnd = end;
@@ -43,13 +43,12 @@ QStringView TextLines::operator[](qsizetype i) const {
     return QStringView(block_->text).sliced(start, block_->ends[size_t(i)] - start);
 }
 
-bool TextLines::append(QStringView line) {
+void TextLines::append(QStringView line) {
     Block& block = ownBlock();
     if (line.size() > qsizetype(std::numeric_limits<std::uint32_t>::max()) - block.text.size())
-        return false;
+        return;
     block.text.append(line);
     block.ends.push_back(std::uint32_t(block.text.size()));
-    return true;
 }
 
 void TextLines::squeeze() {

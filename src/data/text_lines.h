@@ -17,17 +17,17 @@ class TextLines {
   public:
     TextLines() = default;
     explicit TextLines(const QStringList& lines);
-    // The lines of a text: LF and CR LF end a line, the last may lack its end; at most
-    // maxLines (all when negative). The text becomes the block, without a copy.
-    static TextLines fromText(QString text, qsizetype maxLines = -1);
+    // The lines of a text: LF and CR LF end a line, the last may lack its end. The text
+    // becomes the block, without a copy.
+    static TextLines fromText(QString text);
 
     qsizetype size() const { return block_ ? qsizetype(block_->ends.size()) : 0; }
     bool isEmpty() const { return size() == 0; }
     QStringView operator[](qsizetype i) const;
 
-    // False, and nothing stored, once the block holds as much text as its positions can
-    // address (4 G units: more than any table file could hold).
-    bool append(QStringView line);
+    // Nothing is stored once the block holds as much text as its positions can address
+    // (4 G units: more than any table file could hold).
+    void append(QStringView line);
     // Gives back the room reserved while appending.
     void squeeze();
     // True when both hold the very same block (not merely equal text).

@@ -15,22 +15,7 @@ cp "$tables"/*.txt "$work"/
 # A session of its own: the single-instance lock lives in the runtime folder.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    [ -n "${QELVAN_SHOTS:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$shots/failure.png" 2>/dev/null
-    echo "--- keyboard's output:" >&2
-    cat "$work/qelvan.log" >&2
-    exit 1
-}
-step() { echo "== $*"; }
-settle() { sleep "${1:-0.25}"; }
+. "$(dirname "$0")/../desktop/test-steps.sh"
 
 # Starts yad --entry titled $1; its text goes to $work/$1.out when Enter is pressed in it.
 start_target() {

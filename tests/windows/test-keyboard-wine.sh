@@ -18,22 +18,7 @@ command -v wine >/dev/null || { echo "wine is not installed; skipping" >&2; exit
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-wine.XXXXXX")
 shots=${QELVAN_SHOTS:-$work}
 cp "$tables"/*.txt "$work"/
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    [ -n "${QELVAN_SHOTS:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$shots/failure.png" 2>/dev/null
-    echo "--- keyboard's output:" >&2
-    cat "$work/qelvan.log" >&2
-    exit 1
-}
-step() { echo "== $*"; }
-settle() { sleep "${1:-0.25}"; }
+. "$(dirname "$0")/../desktop/test-steps.sh"
 
 # The visible window titled exactly $1 other than $2, waiting up to 20 s for it.
 find_window() {
