@@ -18,15 +18,13 @@
 
 #include "app/keyboard_app.h"
 #include "data/characters.h"
-#include "input/grid_hover.h"
-#include "input/key_panel.h"
 #include "platform/fake/fake_desktop.h"
 
 using namespace qelvan;
 
 namespace {
 
-constexpr int kFullGroupKey = 1010;  // its group fills all 42 cells in the bundled tables
+constexpr int kFullGroupKey = 10;  // its group fills all 42 cells in the bundled tables
 
 std::unique_ptr<KeyboardApp> startKeyboard(const QString& tables) {
     auto desktop = std::make_unique<FakeDesktop>();
@@ -47,7 +45,7 @@ QString tablesWithLongHintList(QTemporaryDir& dir) {
         QFile::copy(bundled.filePath(QString::fromLatin1(name)), dir.filePath(name));
     auto app = startKeyboard(dir.path());
     const QStringList group =
-        splitCharacters(app->directWindow().state.boards[0].cells[kFullGroupKey - kFirstKey]);
+        splitCharacters(app->direct().model.tables.boards[0].cells[kFullGroupKey]);
     QFile hints(dir.filePath("wttp.txt"));
     hints.remove();
     hints.open(QIODevice::WriteOnly);
@@ -69,8 +67,9 @@ void BM_FirstKeyHover(benchmark::State& state) {
             return;
         }
         KeyboardWindow& w = app->directWindow();
+        WindowInput& input = *app->direct().input;
         state.ResumeTiming();
-        keyHover(w, kFullGroupKey);
+        input.hoverKey(kFullGroupKey);
         if (drawn) QCoreApplication::processEvents();
         state.PauseTiming();
         if (!app->hasCompositionBoard() || w.cell(41).caption().isEmpty())
@@ -82,11 +81,11 @@ void BM_FirstKeyHover(benchmark::State& state) {
 
 void BM_KeyHover(benchmark::State& state) {
     auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR));
-    KeyboardWindow& w = app->directWindow();
-    keyHover(w, kFirstKey);
+    WindowInput& input = *app->direct().input;
+    input.hoverKey(0);
     int k = 0;
     for (auto _ : state) {
-        keyHover(w, kFirstKey + k);
+        input.hoverKey(k);
         k = (k + 1) % kKeyCount;
     }
 }
@@ -97,14 +96,16 @@ void BM_CellHover(benchmark::State& state, bool longList) {
         longList ? tablesWithLongHintList(dir) : QStringLiteral(QELVAN_TABLES_DIR);
     auto app = startKeyboard(tables);
     KeyboardWindow& w = app->directWindow();
-    keyHover(w, kFullGroupKey);
-    state.counters["hint_lines"] = w.state.hintCount;
+    WindowInput& input = *app->direct().input;
+    input.hoverKey(kFullGroupKey);
+    const QString groupTitle = w.title().caption();
+    state.counters["hint_lines"] = app->direct().model.tables.hintCount;
     int cell = 0;
     for (auto _ : state) {
-        cellHover(w, cell);
+        input.hoverCell(cell);
         cell = (cell + 1) % kCellCount;
     }
-    if (w.title().caption() == w.state.savedTitle) state.SkipWithError("no hint was found");
+    if (w.title().caption() == groupTitle) state.SkipWithError("no hint was found");
 }
 
 BENCHMARK(BM_FirstKeyHover)

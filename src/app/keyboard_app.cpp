@@ -1,13 +1,37 @@
 #include "app/keyboard_app.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/startup.h"
+#include "output/pacing.h"
+#include "output/pause.h"
 
 namespace qelvan {
+
+KeyboardSide::KeyboardSide(Desktop& d, KeystrokeSender& system, bool composition,
+                           std::function<std::pair<WindowHandle, WindowHandle>()> ownWindows)
+    : desktop(d),
+      window(d, composition),
+      model(composition, window.title().caption()),
+      target(d, system, std::move(ownWindows)) {
+    if (composition)
+        textBox = std::make_unique<CompositionTextBox>(*window.textBox(), window.textBoxKeys());
+}
+
+void KeyboardSide::placePointer(PointerGoal goal) {
+    const QPoint corner = window.cornerTwips(goal);
+    const ScreenRect rect = desktop.windowRect(window.handle());
+    const bool composition = window.isComposition();
+    const QPoint p = goal.place == PointerGoal::Place::Key
+                         ? keyPointerPosition(corner.x(), corner.y(), rect, composition)
+                         : cellPointerPosition(corner.x(), corner.y(), rect, composition);
+    desktop.setPointerPos(p.x(), p.y());
+}
 
 KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<KeystrokeSender> sender,
                          QDir tables, ErrorHandler onTableError)
@@ -18,10 +42,71 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
 
 KeyboardApp::~KeyboardApp() = default;
 
+std::pair<WindowHandle, WindowHandle> KeyboardApp::ownWindows() {
+    // Reading the composition board's handle brings the board into being on first use.
+    const WindowHandle board = this->board().window.handle();
+    return {board, direct_->window.handle()};
+}
+
+std::unique_ptr<KeyboardSide> KeyboardApp::makeSide(bool composition) {
+    auto side = std::make_unique<KeyboardSide>(*desktop_, *sender_, composition,
+                                               [this] { return ownWindows(); });
+    wire(*side);
+    return side;
+}
+
+void KeyboardApp::wire(KeyboardSide& side) {
+    KeyboardWindow& w = side.window;
+    Output& output = side.textBox ? static_cast<Output&>(*side.textBox) : side.target;
+    WindowInput::Hooks hooks{
+        [&side] { side.window.showModel(side.model); },
+        [&side] { side.window.showKeyCaptions(side.model); },
+        [&side] { side.target.capture(); },
+        [this, &side] { switchFrom(side); },
+    };
+    const int repeatDelay = desktop_->keyRepeatDelayMs().value_or(kDefaultRepeatDelayMs);
+    side.input =
+        std::make_unique<WindowInput>(side.model, output, side, std::move(hooks), repeatDelay);
+    WindowInput* in = side.input.get();
+    QObject::connect(&w, &KeyboardWindow::cellHovered, [in](int c) { in->hoverCell(c); });
+    QObject::connect(&w, &KeyboardWindow::cellPressed,
+                     [in](int c, Button b) { in->pressCell(c, b); });
+    QObject::connect(&w, &KeyboardWindow::keyHovered, [in](int k) { in->hoverKey(k); });
+    QObject::connect(&w, &KeyboardWindow::keyPressed,
+                     [in](int k, Button b) { in->pressKey(k, b); });
+    QObject::connect(&w, &KeyboardWindow::keyReleased,
+                     [in](int k, Button b) { in->releaseKey(k, b); });
+    QObject::connect(&w, &KeyboardWindow::titleHovered, [in] { in->hoverTitle(); });
+    QObject::connect(&w, &KeyboardWindow::backgroundHovered, [in] { in->hoverTitle(); });
+    QObject::connect(&w, &KeyboardWindow::editKeyDown,
+                     [in](EditKey k, Button b) { in->editKeyDown(k, b); });
+    QObject::connect(&w, &KeyboardWindow::editKeyUp,
+                     [in](EditKey k, Button b) { in->editKeyUp(k, b); });
+    QObject::connect(&w, &KeyboardWindow::editKeyClicked, [in](EditKey k) { in->editKeyClick(k); });
+    QObject::connect(&w, &KeyboardWindow::levelToggled, [in] { in->toggleLevel(); });
+    QObject::connect(&w, &KeyboardWindow::schemeToggled, [in] { in->toggleScheme(); });
+    QObject::connect(&w, &KeyboardWindow::targetWanted, [&side] { side.target.focus(); });
+    QObject::connect(&w, &KeyboardWindow::minimiseClicked, [this, &side] { minimise(side); });
+    QObject::connect(&w, &KeyboardWindow::closeClicked, [this] { quit(); });
+    if (side.textBox) {
+        side.send = std::make_unique<CompositionSend>(
+            *side.textBox, side.target,
+            [](const QString& text) {
+                QClipboard* clipboard = QGuiApplication::clipboard();
+                clipboard->clear();
+                clipboard->setText(text);
+            },
+            [this] { return closing_; });
+        CompositionSend* send = side.send.get();
+        QObject::connect(&w, &KeyboardWindow::sendPressed,
+                         [send](Button b) { send->buttonDown(b); });
+    }
+}
+
 bool KeyboardApp::start() {
-    direct_ = std::make_unique<KeyboardWindow>(*this, false);
+    direct_ = makeSide(false);
     if (auto error = startUpWindow(*direct_, tables_, true, &tableCache_)) {
-        direct_->hide();
+        direct_->window.hide();
         onTableError_(*error);
         return false;
     }
@@ -29,25 +114,55 @@ bool KeyboardApp::start() {
 }
 
 void KeyboardApp::prepareCompositionBoard() {
-    if (!board_) board_ = std::make_unique<KeyboardWindow>(*this, true);
+    if (!board_) board_ = makeSide(true);
 }
 
-KeyboardWindow& KeyboardApp::compositionBoard() {
+KeyboardSide& KeyboardApp::board() {
     if (!boardStarted_) {
         prepareCompositionBoard();
+        boardStarted_ = true;
         // Every table is read again now; what has not changed is shared with the direct window.
         if (auto error = startUpWindow(*board_, tables_, false, &tableCache_)) {
             onTableError_(*error);
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }
-        boardStarted_ = true;
     }
     return *board_;
 }
 
+void KeyboardApp::switchFrom(KeyboardSide& from) {
+    KeyboardWindow& direct = direct_->window;
+    KeyboardWindow& board = this->board().window;
+    if (!from.switchOffsetTwips) {
+        // Measured from the two layouts once per window; the windows may move, the panels don't.
+        const double directTop = direct.key(kCentreKey).y() * kTwipsPerPixel;
+        const double boardTop = board.key(kCentreKey).y() * kTwipsPerPixel;
+        from.switchOffsetTwips = int(std::lrint(boardTop - directTop));
+    }
+    from.window.hide();
+    if (from.window.isComposition()) {
+        direct.moveToTwips(board.leftTwips(), board.topTwips() + *from.switchOffsetTwips);
+        direct.show();
+    } else {
+        board.moveToTwips(direct.leftTwips(), direct.topTwips() - *from.switchOffsetTwips);
+        board.show();
+    }
+}
+
+void KeyboardApp::minimise(KeyboardSide& side) {
+    pause(pauseFor(Paced::Minimise, side.window.isComposition()));
+    // Closed, or switched to the other window, during the pause: nothing left to minimise.
+    if (closing_ || !side.window.isVisible()) return;
+    side.window.minimise(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
 void KeyboardApp::quit() {
-    if (board_) board_->hide();
-    if (direct_) direct_->hide();
+    closing_ = true;
+    for (KeyboardSide* side : {direct_.get(), board_.get()}) {
+        if (!side) continue;
+        side->input->stop();
+        side->window.hide();
+    }
     QCoreApplication::exit(0);
 }
 

@@ -3,21 +3,47 @@
 #include <QDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "data/table_files.h"
+#include "input/composition_send.h"
+#include "input/window_input.h"
+#include "model/keyboard_model.h"
+#include "output/target.h"
+#include "platform/desktop.h"
+#include "platform/keystroke_sender.h"
+#include "windows/composition_text_box.h"
 #include "windows/keyboard_window.h"
 
 namespace qelvan {
 
+// One keyboard window with everything behind it: its model, its target, its handlers.
+struct KeyboardSide : PointerPlacer {
+    KeyboardSide(Desktop& desktop, KeystrokeSender& system, bool composition,
+                 std::function<std::pair<WindowHandle, WindowHandle>()> ownWindows);
+
+    void placePointer(PointerGoal goal) override;
+
+    Desktop& desktop;
+    KeyboardWindow window;
+    KeyboardModel model;
+    Target target;
+    std::unique_ptr<CompositionTextBox> textBox;  // composition board only
+    std::unique_ptr<WindowInput> input;
+    std::unique_ptr<CompositionSend> send;  // composition board only
+    // Distance between the two windows' key panels, measured at the first switch from here.
+    std::optional<int> switchOffsetTwips;
+};
+
 // The program: the desktop, the direct window from the start, and the composition board from
 // the first time it is needed.
-class KeyboardApp : public KeyboardPair {
+class KeyboardApp {
   public:
     using ErrorHandler = std::function<void(const TableFileError&)>;
 
     KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<KeystrokeSender> sender,
                 QDir tables, ErrorHandler onTableError);
-    ~KeyboardApp() override;
+    ~KeyboardApp();
 
     // Starts the direct window; false when the table files could not be read.
     bool start();
@@ -26,21 +52,33 @@ class KeyboardApp : public KeyboardPair {
     void prepareCompositionBoard();
     bool hasCompositionBoard() const { return boardStarted_; }
 
-    KeyboardWindow& directWindow() override { return *direct_; }
-    KeyboardWindow& compositionBoard() override;
-    Desktop& desktop() override { return *desktop_; }
-    KeystrokeSender& systemSender() override { return *sender_; }
-    void quit() override;
+    KeyboardSide& direct() { return *direct_; }
+    // Brings the composition board into being, hidden and started up, on first use.
+    KeyboardSide& board();
+    KeyboardWindow& directWindow() { return direct_->window; }
+    KeyboardWindow& compositionBoard() { return board().window; }
+    Desktop& desktop() { return *desktop_; }
+
+    // Ends the program: nothing more is typed, also by a handler waiting in a pause.
+    void quit();
+    bool closing() const { return closing_; }
 
   private:
+    std::unique_ptr<KeyboardSide> makeSide(bool composition);
+    void wire(KeyboardSide& side);
+    std::pair<WindowHandle, WindowHandle> ownWindows();
+    void switchFrom(KeyboardSide& from);
+    void minimise(KeyboardSide& side);
+
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
     QDir tables_;
     TableReadCache tableCache_;  // the two windows share what they read from the same bytes
     ErrorHandler onTableError_;
-    std::unique_ptr<KeyboardWindow> direct_;
-    std::unique_ptr<KeyboardWindow> board_;
+    std::unique_ptr<KeyboardSide> direct_;
+    std::unique_ptr<KeyboardSide> board_;
     bool boardStarted_ = false;
+    bool closing_ = false;
 };
 
 // Shows the table error to the user (message box and standard error).

@@ -1,23 +1,12 @@
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/keyboard_app.h"
+#include "app/single_instance.h"
 #include "platform/platform.h"
-
-namespace {
-
-// One keyboard a user session: a lock file that the system frees if the program dies.
-QString lockPath() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    return QDir(dir).filePath(QStringLiteral("qelvan.lock"));
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -26,13 +15,20 @@ int main(int argc, char* argv[]) {
     // The windows hide into the tray; only the close button ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QLockFile lock(lockPath());
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Qelvan"),
-                        QStringLiteral("程式已經運行，不能再次裝載。"), QMessageBox::Ok);
-        box.exec();
-        return 0;
+    const qelvan::SingleInstance instance(qelvan::defaultLockPath());
+    switch (instance.result()) {
+        case qelvan::SingleInstance::Result::AlreadyRunning: {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Qelvan"),
+                            QStringLiteral("程式已經運行，不能再次裝載。"), QMessageBox::Ok);
+            box.exec();
+            return 0;
+        }
+        case qelvan::SingleInstance::Result::Unchecked:
+            std::fprintf(stderr, "qelvan: %s; starting without the check for a running copy\n",
+                         qPrintable(instance.problem()));
+            break;
+        case qelvan::SingleInstance::Result::First:
+            break;
     }
 
     qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(),

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "data/characters.h"
-#include "input/board_toggles.h"
-#include "windows/keyboard_window.h"
+#include "app/keyboard_app.h"
 
 namespace qelvan {
 
@@ -15,30 +13,26 @@ QPoint startPositionTwips(const ScreenRect& desktop) {
     return QPoint(int(std::lrint(left)), top);
 }
 
-std::optional<TableFileError> startUpWindow(KeyboardWindow& window, const QDir& tables, bool show,
+std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tables, bool show,
                                             TableReadCache* cache) {
-    KeyboardState& s = window.state;
-    Desktop& desktop = window.desktop();
-    s.desktopWindow = desktop.desktopWindow();
+    TableData& data = side.model.tables;
+    KeyboardWindow& window = side.window;
+    Desktop& desktop = side.desktop;
 
     if (auto error = ensureDataFiles(tables)) return error;
-    if (auto error = loadTables(tables, s, cache)) return error;
-    com2ss(window, 0);
-    if (auto error = buildPhraseIndex(tables, s, cache)) return error;
-    if (auto error = loadHints(tables, s, cache)) return error;
+    if (auto error = loadTables(tables, data, cache)) return error;
+    window.showKeyCaptions(side.model);
+    if (auto error = buildPhraseIndex(tables, data, cache)) return error;
+    if (auto error = loadHints(tables, data, cache)) return error;
 
-    const QPoint start = startPositionTwips(desktop.windowRect(s.desktopWindow));
+    const QPoint start = startPositionTwips(desktop.windowRect(desktop.desktopWindow()));
     window.moveToTwips(start.x(), start.y());
     if (show) window.show();
     desktop.setTopmost(window.handle(), true);
 
-    const QStringList greeting = splitCharacters(s.startLine, 24);
-    for (int i = 0; i < kCellCount; ++i) {
-        window.cell(i).setBackColour(0xE0E0E0);
-        if (i < 24) window.cell(i).setCaption(i < greeting.size() ? greeting[i] : QString());
-    }
-    paintBands(window, kBoards[0].bandBounds);
-    s.startLine.clear();  // needed by start-up alone
+    side.model.showGreeting(data.startLine);
+    window.showModel(side.model);
+    data.startLine.clear();  // needed by start-up alone
     return std::nullopt;
 }
 

@@ -9,17 +9,17 @@
 
 namespace qelvan {
 
-class KeyboardWindow;
+struct KeyboardSide;
 
 // Where a keyboard window starts, in twips, on a desktop whose right and bottom edges are
 // at these pixels.
 QPoint startPositionTwips(const ScreenRect& desktop);
 
-// A window's start-up: reads every table file from the folder into its state, captions and
+// A window's start-up: reads every table file from the folder into its model, captions and
 // colours its keys from the first board, fills the grid's start text and places the window.
 // The direct window is shown; the composition board stays hidden until a switch shows it.
 // With a cache, files whose bytes were read before give the lines read then, shared.
-std::optional<TableFileError> startUpWindow(KeyboardWindow& window, const QDir& tables, bool show,
+std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tables, bool show,
                                             TableReadCache* cache = nullptr);
 
 }  // namespace qelvan

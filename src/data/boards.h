@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "data/table_data.h"
 
@@ -31,16 +32,19 @@ class KeySet {
     std::array<std::uint64_t, 2> bits_{};
 };
 
+// The last key of each colour band, in key order.
+using BandEnds = std::vector<int>;
+
 // One of the four boards and what the keyboard's behaviour attaches to it.
 struct Board {
     int number;  // 2 x scheme + level
     const char* name;
     std::array<const char*, 3> files;  // titles, cells, key captions
-    std::array<int, 8> bandBounds;     // last key of each colour band; 0 = none
-    int ampersandKey;                  // key number whose group shows "&" ...
-    int ampersandCell;                 // ... on this cell
-    KeySet repeatClickKeys;            // a second click on the same cell returns to the centre key
-    KeySet noAssociationKeys;          // characters of these keys never open phrases
+    BandEnds bandEnds;
+    int ampersandKey;          // the key (0-120) whose group shows "&" ...
+    int ampersandCell;         // ... on this cell
+    KeySet repeatClickKeys;    // a second click on the same cell returns to the centre key
+    KeySet noAssociationKeys;  // characters of these keys never open phrases
 };
 
 extern const std::array<Board, kBoardCount> kBoards;
@@ -49,7 +53,7 @@ inline int boardNumber(int scheme, int level) {
     return 2 * scheme + level;
 }
 
-// The band colour of key k (1000-1120) for the given boundaries.
-Colour bandColour(int key, const std::array<int, 8>& bounds);
+// The band colour of key 0-120 for the given band ends.
+Colour bandColour(int key, const BandEnds& ends);
 
 }  // namespace qelvan

@@ -8,15 +8,14 @@
 
 namespace qelvan {
 
-inline constexpr int kKeyCount = 121;  // keys 1000-1120
-inline constexpr int kFirstKey = 1000;
+inline constexpr int kKeyCount = 121;  // keys 0-120, column by column
 inline constexpr int kCellCount = 42;  // 6 columns x 7 rows
 inline constexpr int kBoardCount = 4;
 inline constexpr int kPhraseCapacity = 200001;
 inline constexpr int kPhraseIndexCapacity = 10001;
 inline constexpr int kHintCapacity = 20001;
 
-// The three tables of one board, position = key number minus 1000.
+// The three tables of one board, position = key 0-120.
 struct BoardTables {
     std::array<QString, kKeyCount> titles;  // boardTitles
     std::array<QString, kKeyCount> cells;   // boardCells

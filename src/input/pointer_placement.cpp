@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "windows/keyboard_window.h"
-
 namespace qelvan {
 namespace {
 
@@ -23,16 +21,6 @@ QPoint position(int leftTwips, int topTwips, const ScreenRect& rect, bool isComp
     return QPoint(int(std::lrint(x)), int(std::lrint(y)));
 }
 
-void placeOn(KeyboardWindow& window, const QWidget& control, const Divisors& d) {
-    // Controls live in logical pixels; the desktop works in the same units, so the point lands
-    // inside the control at any display scale.
-    const int left = control.x() * kTwipsPerPixel;
-    const int top = control.y() * kTwipsPerPixel;
-    const ScreenRect rect = window.desktop().windowRect(window.handle());
-    const QPoint p = position(left, top, rect, window.isComposition(), d);
-    window.desktop().setPointerPos(p.x(), p.y());
-}
-
 }  // namespace
 
 QPoint keyPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect,
@@ -43,14 +31,6 @@ QPoint keyPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowR
 QPoint cellPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect,
                            bool isComposition) {
     return position(leftTwips, topTwips, windowRect, isComposition, kCellDivisors);
-}
-
-void pointToKey(KeyboardWindow& window, int keyNumber) {
-    placeOn(window, window.key(keyNumber), kKeyDivisors);
-}
-
-void pointToCell(KeyboardWindow& window, int cell) {
-    placeOn(window, window.cell(cell), kCellDivisors);
 }
 
 }  // namespace qelvan

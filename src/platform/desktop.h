@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace qelvan {
 
@@ -33,7 +34,9 @@ class Desktop {
     virtual void setPointerPos(int x, int y) = 0;
     // Puts the window into, or takes it out of, the always-on-top band.
     virtual void setTopmost(WindowHandle window, bool on) = 0;
-    // Called once for each keyboard window after its native window exists, for whatever the
+    // How long a key is held before the desktop repeats it, where the desktop tells.
+    virtual std::optional<int> keyRepeatDelayMs() { return std::nullopt; }
+    // Called for each keyboard window each time its native window is made, for whatever the
     // platform needs beyond Qt's flags (e.g. refusing activation on click).
     virtual void prepareKeyboardWindow(WindowHandle window, bool takesFocus) {
         (void)window;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstdint>
 
 namespace qelvan {
@@ -36,6 +37,23 @@ void upArrowMark(QPainter& p, QRectF r) {
     p.setPen(QPen(Qt::black, std::max(1.0, r.width() / 8)));
     arrow(p, QPointF(r.center().x(), r.bottom() - r.height() * 0.15),
           QPointF(r.center().x(), r.top() + r.height() * 0.15), r.width() * 0.35);
+}
+
+// A red circular button with a white cross.
+QPixmap closeButton(int width, int height) {
+    QPixmap pm = canvas(width, height);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(width * 0.375, height * 0.3125), std::min(width, height) * 0.5625);
+    g.setColorAt(0, QColor(255, 120, 110));
+    g.setColorAt(1, QColor(190, 20, 20));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(120, 0, 0), 1));
+    p.drawEllipse(QRectF(0.5, 0.5, width - 1, height - 1));
+    p.setPen(QPen(Qt::white, 2));
+    const double side = std::min(width, height) * 0.375;
+    cross(p, QRectF((width - side) / 2, (height - side) / 2, side, side));
+    return pm;
 }
 
 }  // namespace
@@ -87,20 +105,10 @@ QPixmap pictureOf(Picture picture) {
             p.fillRect(QRect(2, 8, 9, 3), Qt::black);
             return pm;
         }
-        case Picture::Close: {
-            QPixmap pm = canvas(16, 16);
-            QPainter p(&pm);
-            p.setRenderHint(QPainter::Antialiasing);
-            QRadialGradient g(QPointF(6, 5), 9);
-            g.setColorAt(0, QColor(255, 120, 110));
-            g.setColorAt(1, QColor(190, 20, 20));
-            p.setBrush(g);
-            p.setPen(QPen(QColor(120, 0, 0), 1));
-            p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-            p.setPen(QPen(Qt::white, 2));
-            cross(p, QRectF(5, 5, 6, 6));
-            return pm;
-        }
+        case Picture::Close:
+            return closeButton(16, 16);
+        case Picture::BoardClose:
+            return closeButton(14, 15);
     }
     return {};
 }

@@ -7,7 +7,7 @@
 namespace qelvan {
 
 // The keyboard's pictures, drawn by the program itself.
-enum class Picture { None, Backspace, Delete, Tab, Enter, Minimise, Close };
+enum class Picture { None, Backspace, Delete, Tab, Enter, Minimise, Close, BoardClose };
 
 QPixmap pictureOf(Picture picture);
 // Dark green texture for the window background.

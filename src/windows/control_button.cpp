@@ -12,16 +12,16 @@ namespace {
 constexpr double kSmallestPoints = 7;
 }
 
-int mouseCode(Qt::MouseButton button) {
+Button buttonOf(Qt::MouseButton button) {
     switch (button) {
         case Qt::LeftButton:
-            return LeftButton;
+            return Button::Left;
         case Qt::RightButton:
-            return RightButton;
+            return Button::Right;
         case Qt::MiddleButton:
-            return MiddleButton;
+            return Button::Middle;
         default:
-            return 0;
+            return Button::Other;
     }
 }
 
@@ -111,7 +111,7 @@ void ControlButton::mousePressEvent(QMouseEvent* event) {
         held_ = true;
         update();
     }
-    emit mouseDown(mouseCode(event->button()));
+    emit mouseDown(buttonOf(event->button()));
 }
 
 void ControlButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -120,7 +120,7 @@ void ControlButton::mouseReleaseEvent(QMouseEvent* event) {
         held_ = false;
         update();
     }
-    emit mouseUp(mouseCode(event->button()));
+    emit mouseUp(buttonOf(event->button()));
     if (wasHeld && rect().contains(event->position().toPoint())) emit clicked();
 }
 

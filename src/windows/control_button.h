@@ -5,12 +5,11 @@
 #include <QWidget>
 
 #include "data/boards.h"
+#include "input/button.h"
 
 namespace qelvan {
 
-// Mouse button codes the handlers act on.
-enum MouseCode : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
-int mouseCode(Qt::MouseButton button);
+Button buttonOf(Qt::MouseButton button);
 
 // A button of the keyboard: a caption (or a picture) on a back colour. It reports every
 // pointer movement over it, mouse-down and mouse-up with their button code, and clicks, and it
@@ -37,8 +36,8 @@ class ControlButton : public QWidget {
     bool isHeld() const { return held_; }
 
   signals:
-    void mouseDown(int button);
-    void mouseUp(int button);
+    void mouseDown(Button button);
+    void mouseUp(Button button);
     void mouseMoved();
     void clicked();
 

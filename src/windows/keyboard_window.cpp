@@ -3,17 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 
-#include "input/board_toggles.h"
-#include "input/character_grid.h"
-#include "input/grid_hover.h"
-#include "input/key_panel.h"
-#include "output/edit_keys.h"
-#include "output/target_tracking.h"
 #include "windows/artwork.h"
-#include "windows/composition_send.h"
-#include "windows/frame.h"
 #include "windows/text_box_sender.h"
 
 namespace qelvan {
@@ -63,16 +56,16 @@ QFont keyboardFont(const QString& family, double points, bool bold) {
     return font;
 }
 
-KeyboardWindow::KeyboardWindow(KeyboardPair& pair, bool composition)
+KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition)
     : QWidget(nullptr),
-      pair_(pair),
+      desktop_(desktop),
       composition_(composition),
       layout_(composition ? compositionBoardLayout() : directWindowLayout()) {
-    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
+    keyboardFlags_ = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
     // The direct window must never take the focus from the application it types into; the
     // composition board needs it for its text box.
-    if (!composition) flags |= Qt::WindowDoesNotAcceptFocus;
-    setWindowFlags(flags);
+    if (!composition) keyboardFlags_ |= Qt::WindowDoesNotAcceptFocus;
+    setWindowFlags(keyboardFlags_);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Qelvan"));
     setWindowIcon(keyboardIcon(composition));
@@ -81,10 +74,8 @@ KeyboardWindow::KeyboardWindow(KeyboardPair& pair, bool composition)
     background_ = backgroundTexture(layout_.backgroundWidth, layout_.backgroundHeight);
 
     buildControls();
-    timer1_.setInterval(150);
-    connectHandlers();
-    timer1_.start();
-    desktop().prepareKeyboardWindow(handle(), composition);
+    connectControls();
+    desktop_.prepareKeyboardWindow(handle(), composition);
 }
 
 KeyboardWindow::~KeyboardWindow() = default;
@@ -97,7 +88,7 @@ ControlButton* KeyboardWindow::makeButton(const ControlSpec& entry) {
                      entry.fontPoints, entry.bold));
     button->setCaption(entry.caption);
     if (entry.picture != Picture::None) button->setPicture(pictureOf(entry.picture));
-    if (!entry.tooltip.isEmpty()) button->setToolTip(entry.tooltip.trimmed());
+    if (!entry.tooltip.isEmpty()) button->setToolTip(entry.tooltip);
     if (entry.pointer != PointerShape::Window)
         button->setCursor(cursorOf(entry.pointer, composition_));
     return button;
@@ -107,19 +98,17 @@ void KeyboardWindow::buildControls() {
     for (const ControlSpec& entry : layout_.controls) controls_[entry.id] = makeButton(entry);
     title().setBackColour(0xFFFFFF);
 
-    const QFont cellFont = keyboardFont(QStringLiteral("宋体"), 14.25);
+    const QFont cellFont = keyboardFont(QStringLiteral("宋体"), kStartFont);
     for (int i = 0; i < kCellCount; ++i) {
         auto* cell = new ControlButton(this);
         cell->setGeometry(twipsToPixels(layout_.cellLeft(i), layout_.cellTop(i), 495, 375));
         cell->setFont(cellFont);
-        if (i >= 24) cell->setCaption(QString::fromUtf8(kStartNotice[i - 24]));
         cells_[i] = cell;
     }
     const QFont keyFont = keyboardFont(QStringLiteral("宋体"), 9);
     for (int k = 0; k < kKeyCount; ++k) {
         auto* key = new ControlButton(this);
-        key->setGeometry(
-            twipsToPixels(layout_.keyLeft(kFirstKey + k), layout_.keyTop(kFirstKey + k), 495, 255));
+        key->setGeometry(twipsToPixels(layout_.keyLeft(k), layout_.keyTop(k), 495, 255));
         key->setFont(keyFont);
         keys_[k] = key;
     }
@@ -133,46 +122,84 @@ void KeyboardWindow::buildControls() {
     }
 }
 
-void KeyboardWindow::connectHandlers() {
+void KeyboardWindow::connectControls() {
     for (int i = 0; i < kCellCount; ++i) {
-        connect(cells_[i], &ControlButton::mouseMoved, this, [this, i] { cellHover(*this, i); });
+        connect(cells_[i], &ControlButton::mouseMoved, this, [this, i] {
+            setPointer(PointerShape::Arrow);
+            emit cellHovered(i);
+        });
         connect(cells_[i], &ControlButton::mouseDown, this,
-                [this, i](int b) { cellMouseDown(*this, i, b); });
+                [this, i](Button b) { emit cellPressed(i, b); });
     }
     for (int k = 0; k < kKeyCount; ++k) {
-        const int number = kFirstKey + k;
-        connect(keys_[k], &ControlButton::mouseMoved, this,
-                [this, number] { keyHover(*this, number); });
+        connect(keys_[k], &ControlButton::mouseMoved, this, [this, k] {
+            setPointer(PointerShape::Arrow);
+            emit keyHovered(k);
+        });
         connect(keys_[k], &ControlButton::mouseDown, this,
-                [this, number](int b) { keyPress(*this, number, b); });
+                [this, k](Button b) { emit keyPressed(k, b); });
         connect(keys_[k], &ControlButton::mouseUp, this,
-                [this, number](int b) { keyRelease(*this, number, b); });
+                [this, k](Button b) { emit keyReleased(k, b); });
     }
-    connect(&title(), &ControlButton::mouseMoved, this, [this] { applyCaptureRule(*this); });
+    connect(&title(), &ControlButton::mouseMoved, this, &KeyboardWindow::titleHovered);
     for (auto [id, key] : kEditKeyControls) {
         ControlButton* c = control(id);
         connect(c, &ControlButton::mouseDown, this,
-                [this, key](int b) { editKeyDown(*this, key, b); });
-        connect(c, &ControlButton::mouseUp, this, [this, key](int b) { editKeyUp(*this, key, b); });
-        connect(c, &ControlButton::clicked, this, [this, key] { editKeyClick(*this, key); });
+                [this, key = key](Button b) { emit editKeyDown(key, b); });
+        connect(c, &ControlButton::mouseUp, this,
+                [this, key = key](Button b) { emit editKeyUp(key, b); });
+        connect(c, &ControlButton::clicked, this, [this, key = key] { emit editKeyClicked(key); });
     }
     ControlButton* tabOrSend = control(ControlId::TabOrSend);
     if (composition_)
-        connect(tabOrSend, &ControlButton::mouseDown, this,
-                [this](int b) { sendButtonDown(*this, b); });
+        connect(tabOrSend, &ControlButton::mouseDown, this, &KeyboardWindow::sendPressed);
     else
         connect(tabOrSend, &ControlButton::clicked, this,
-                [this] { editKeyClick(*this, EditKey::Tab); });
-    connect(control(ControlId::LevelToggle), &ControlButton::clicked, this,
-            [this] { toggleLevel(*this); });
-    connect(control(ControlId::SchemeToggle), &ControlButton::clicked, this,
-            [this] { toggleScheme(*this); });
+                [this] { emit editKeyClicked(EditKey::Tab); });
+    // After a toggle, away from the text box, so real keys don't land in it by surprise.
+    connect(control(ControlId::LevelToggle), &ControlButton::clicked, this, [this] {
+        emit levelToggled();
+        control(ControlId::Space)->setFocus();
+    });
+    connect(control(ControlId::SchemeToggle), &ControlButton::clicked, this, [this] {
+        emit schemeToggled();
+        control(ControlId::Space)->setFocus();
+    });
     connect(control(ControlId::Minimise), &ControlButton::clicked, this,
-            [this] { minimiseToTray(*this); });
-    connect(control(ControlId::Close), &ControlButton::clicked, this, [this] { pair_.quit(); });
+            &KeyboardWindow::minimiseClicked);
+    connect(control(ControlId::Close), &ControlButton::clicked, this,
+            &KeyboardWindow::closeClicked);
     connect(control(ControlId::Close), &ControlButton::mouseMoved, this,
             [this] { setPointer(PointerShape::Arrow); });
-    connect(&timer1_, &QTimer::timeout, this, [this] { repeatTick(*this); });
+}
+
+void KeyboardWindow::showModel(const KeyboardModel& model) {
+    for (int i = 0; i < kCellCount; ++i) {
+        const GridCell& c = model.cell(i);
+        cells_[i]->setCaption(c.text);
+        cells_[i]->setFontSize(c.points);
+        cells_[i]->setBackColour(model.cellColour(i));
+    }
+    for (int k = 0; k < kKeyCount; ++k) keys_[k]->setBackColour(model.keyColour(k));
+    title().setCaption(model.title());
+    control(ControlId::LevelToggle)
+        ->setCaption(model.level() == Level::Two ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
+    // The button names the scheme the next click switches to.
+    control(ControlId::SchemeToggle)
+        ->setCaption(model.scheme() == Scheme::Radical ? QStringLiteral("拼")
+                                                       : QStringLiteral("部"));
+}
+
+void KeyboardWindow::showKeyCaptions(const KeyboardModel& model) {
+    for (int k = 0; k < kKeyCount; ++k) keys_[k]->setCaption(model.keyCaption(k));
+}
+
+QPoint KeyboardWindow::cornerTwips(PointerGoal goal) const {
+    // Controls live in logical pixels; the desktop works in the same units, so the point lands
+    // inside the control at any display scale.
+    const QWidget* control =
+        goal.place == PointerGoal::Place::Key ? keys_[goal.index] : cells_[goal.index];
+    return control->pos() * kTwipsPerPixel;
 }
 
 QSystemTrayIcon& KeyboardWindow::tray() {
@@ -182,25 +209,60 @@ QSystemTrayIcon& KeyboardWindow::tray() {
         tray_->setToolTip(QStringLiteral("Qelvan·高级版ⅲ"));
         connect(tray_, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
-                    trayEvent(*this, reason == QSystemTrayIcon::Trigger ? LeftButton : 0);
+                    if (reason == QSystemTrayIcon::Trigger) trayClicked();
                 });
     }
     return *tray_;
 }
 
+void KeyboardWindow::minimise(bool trayAvailable) {
+    if (trayAvailable) {
+        tray().setVisible(true);
+        hide();
+        shownFromTray_ = false;  // so the next tray click shows the window
+        return;
+    }
+    // A tool window has no taskbar button: it becomes an ordinary window while minimised.
+    setInTaskbar(true);
+    showMinimized();
+}
+
+void KeyboardWindow::trayClicked() {
+    if (shownFromTray_) {
+        hide();
+        shownFromTray_ = false;
+    } else {
+        show();
+        shownFromTray_ = true;
+    }
+}
+
+void KeyboardWindow::setInTaskbar(bool inTaskbar) {
+    if (inTaskbar == minimisedToTaskbar_) return;
+    minimisedToTaskbar_ = inTaskbar;
+    const QPoint at = pos();
+    setWindowFlags(inTaskbar ? (keyboardFlags_ & ~Qt::Tool) | Qt::Window : keyboardFlags_);
+    move(at);
+    // A new native window: as a keyboard window again, the desktop's own settings for it (out
+    // of the taskbar) are made again.
+    if (!inTaskbar) desktop_.prepareKeyboardWindow(handle(), composition_);
+}
+
+void KeyboardWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !minimisedToTaskbar_) return;
+    if (!(windowState() & Qt::WindowMinimized)) {
+        // Brought back from the taskbar: a keyboard window again, once this event is done.
+        QTimer::singleShot(0, this, [this] {
+            setInTaskbar(false);
+            show();
+            desktop_.setTopmost(handle(), true);
+        });
+    }
+}
+
 WindowHandle KeyboardWindow::handle() {
     return static_cast<WindowHandle>(winId());
-}
-
-void KeyboardWindow::focusOutput() {
-    if (composition_)
-        textBox_->setFocus();
-    else
-        desktop().activate(state.targetWindow);
-}
-
-KeystrokeSender& KeyboardWindow::output() {
-    return composition_ ? *textBoxSender_ : pair_.systemSender();
 }
 
 void KeyboardWindow::setPointer(PointerShape shape) {
@@ -226,12 +288,12 @@ void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
         // The window follows the pointer until the button is released.
         // Where the desktop has the window now: the toolkit's idea of it can lag behind after
         // the window manager has moved or re-shown it.
-        const ScreenRect rect = desktop().windowRect(handle());
+        const ScreenRect rect = desktop_.windowRect(handle());
         dragging_ = true;
         dragOffset_ = event->globalPosition().toPoint() - QPoint(rect.left, rect.top);
         return;
     }
-    desktop().activate(state.targetWindow);
+    emit targetWanted();
 }
 
 void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -239,14 +301,14 @@ void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
         move(event->globalPosition().toPoint() - dragOffset_);
         return;
     }
-    applyCaptureRule(*this);
+    emit backgroundHovered();
     setPointer(PointerShape::SizeAll);
 }
 
 void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragging_ || event->button() != Qt::LeftButton) return;
     dragging_ = false;
-    desktop().activate(state.targetWindow);
+    emit targetWanted();
 }
 
 void KeyboardWindow::paintEvent(QPaintEvent*) {

@@ -2,13 +2,14 @@
 
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <map>
 #include <memory>
 
-#include "app/keyboard_state.h"
+#include "input/button.h"
+#include "model/keyboard_model.h"
+#include "output/edit_keys.h"
 #include "platform/desktop.h"
 #include "platform/keystroke_sender.h"
 #include "windows/control_button.h"
@@ -16,78 +17,95 @@
 
 namespace qelvan {
 
-class KeyboardWindow;
-
-// What a window needs of the program around it: the other window, the desktop, the end.
-class KeyboardPair {
-  public:
-    virtual ~KeyboardPair() = default;
-    virtual KeyboardWindow& directWindow() = 0;
-    // Brings the composition board into being, hidden and started up, on first use.
-    virtual KeyboardWindow& compositionBoard() = 0;
-    virtual Desktop& desktop() = 0;
-    // Types into the focused window of the desktop.
-    virtual KeystrokeSender& systemSender() = 0;
-    virtual void quit() = 0;
-};
-
-// One keyboard window: the direct window or the composition board. Both are this class; they
-// differ by their layout and the isComposition flag, and share every handler.
+// One keyboard window, the direct window or the composition board: they differ by their layout
+// alone. It draws a keyboard model and reports what the pointer does over its controls; what
+// that does is for whoever listens.
 class KeyboardWindow : public QWidget {
     Q_OBJECT
   public:
-    KeyboardWindow(KeyboardPair& pair, bool composition);
+    KeyboardWindow(Desktop& desktop, bool composition);
     ~KeyboardWindow() override;
-
-    KeyboardState state;
 
     bool isComposition() const { return composition_; }
     const WindowLayout& layout() const { return layout_; }
-    KeyboardPair& pair() { return pair_; }
-    Desktop& desktop() { return pair_.desktop(); }
     WindowHandle handle();
 
+    // Draws the model's grid, title, key colours and toggles; the key captions only change
+    // with the board, and are drawn by showKeyCaptions.
+    void showModel(const KeyboardModel& model);
+    void showKeyCaptions(const KeyboardModel& model);
+
     ControlButton& cell(int index) { return *cells_[index]; }
-    ControlButton& key(int keyNumber) { return *keys_[keyNumber - kFirstKey]; }
+    ControlButton& key(int key) { return *keys_[key]; }
     ControlButton& title() { return *control(ControlId::Title); }
     ControlButton* control(ControlId id) { return controls_.at(id); }
     QPlainTextEdit* textBox() { return textBox_; }  // composition board only
-    QSystemTrayIcon& tray();
+    // The composition board's text box as keys see it.
+    KeystrokeSender& textBoxKeys() { return *textBoxSender_; }
 
-    // Hands the output back before a send: the direct window activates its target, the
-    // composition board focuses its text box.
-    void focusOutput();
-    // Where this window's keys go: the target (through the desktop) or the text box.
-    KeystrokeSender& output();
+    // The corner of a key or a cell, in twips from the window's corner.
+    QPoint cornerTwips(PointerGoal goal) const;
+
     void setPointer(PointerShape shape);
     PointerShape pointer() const { return pointer_; }
+
+    // The minimise button: into the tray where there is one, else an ordinary minimised
+    // window that the taskbar brings back.
+    void minimise(bool trayAvailable);
+    // A left click on the tray icon shows a hidden window and hides a shown one.
+    void trayClicked();
+    QSystemTrayIcon* trayIcon() { return tray_; }
 
     // Window position in twips, as the switch between the windows computes it.
     int leftTwips() const;
     int topTwips() const;
     void moveToTwips(int left, int top);
 
+  signals:
+    void cellHovered(int cell);
+    void cellPressed(int cell, Button button);
+    void keyHovered(int key);
+    void keyPressed(int key, Button button);
+    void keyReleased(int key, Button button);
+    void titleHovered();
+    void backgroundHovered();
+    void editKeyDown(EditKey key, Button button);
+    void editKeyUp(EditKey key, Button button);
+    void editKeyClicked(EditKey key);
+    void sendPressed(Button button);
+    void levelToggled();
+    void schemeToggled();
+    void minimiseClicked();
+    void closeClicked();
+    // The window wants its target in front again (after a drag, or another button).
+    void targetWanted();
+
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void buildControls();
-    void connectHandlers();
+    void connectControls();
     ControlButton* makeButton(const ControlSpec& entry);
+    QSystemTrayIcon& tray();
+    void setInTaskbar(bool inTaskbar);
 
-    KeyboardPair& pair_;
+    Desktop& desktop_;
     const bool composition_;
     const WindowLayout& layout_;
+    Qt::WindowFlags keyboardFlags_;
     std::array<ControlButton*, kCellCount> cells_{};
     std::array<ControlButton*, kKeyCount> keys_{};
     std::map<ControlId, ControlButton*> controls_;
     QPlainTextEdit* textBox_ = nullptr;
     std::unique_ptr<KeystrokeSender> textBoxSender_;
     QSystemTrayIcon* tray_ = nullptr;
-    QTimer timer1_;
+    bool shownFromTray_ = false;
+    bool minimisedToTaskbar_ = false;
     QPixmap background_;
     PointerShape pointer_ = PointerShape::Window;
     // Background drag: the pointer's offset from the window corner while the left button is held.

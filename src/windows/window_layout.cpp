@@ -161,10 +161,6 @@ ControlSpec& find(std::vector<ControlSpec>& controls, ControlId id) {
 
 }  // namespace
 
-const char* const kStartNotice[18] = {"指向", "按鍵", "即見", "字組", "點字", "即打",
-                                      "右鍵", "撤回", "",     "右擊", "按鍵", "切換",
-                                      "寫字", "板　", "",     "",     "",     ""};
-
 const WindowLayout& directWindowLayout() {
     static const WindowLayout layout{
         8625, 3195, 589, 216, QStringLiteral("新宋体"), 120, false, directControls(120)};
@@ -184,6 +180,7 @@ const WindowLayout& compositionBoardLayout() {
         send.pointer = PointerShape::Send;
         find(l.controls, ControlId::Minimise).bold = true;
         find(l.controls, ControlId::Close).fontPoints = 10.5;
+        find(l.controls, ControlId::Close).picture = Picture::BoardClose;
         return l;
     }();
     return layout;

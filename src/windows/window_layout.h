@@ -55,14 +55,12 @@ struct WindowLayout {
 
     int cellLeft(int cell) const { return 120 + 480 * (cell % 6); }
     int cellTop(int cell) const { return panelTop + 480 + 360 * (cell / 6); }
-    int keyLeft(int key) const { return 3240 + 480 * ((key - 1000) / 11); }
-    int keyTop(int key) const { return panelTop + 360 + 240 * ((key - 1000) % 11); }
+    // Keys 0-120 stand in 11 columns of 11, column by column.
+    int keyLeft(int key) const { return 3240 + 480 * (key / 11); }
+    int keyTop(int key) const { return panelTop + 360 + 240 * (key % 11); }
 };
 
 const WindowLayout& directWindowLayout();
 const WindowLayout& compositionBoardLayout();
-
-// The text cells 24-41 carry until the grid is first filled.
-extern const char* const kStartNotice[18];
 
 }  // namespace qelvan

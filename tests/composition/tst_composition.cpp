@@ -3,9 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "input/character_grid.h"
 #include "support/test_keyboard.h"
-#include "windows/composition_send.h"
 
 using namespace qelvan;
 using namespace qelvan::testing;
@@ -22,7 +20,7 @@ class Composition : public ::testing::Test {
         kb.write("wtt.txt", {"中國", "中文"});
         kb.write("e.txt", {"，。"});
         ASSERT_TRUE(kb.start());
-        b().state.targetWindow = kTarget;
+        kb.setTarget(b(), kTarget);
     }
     KeyboardWindow& b() { return kb.board(); }
     QPlainTextEdit& box() { return *b().textBox(); }
@@ -32,22 +30,22 @@ class Composition : public ::testing::Test {
         c.setPosition(to, QTextCursor::KeepAnchor);
         box().setTextCursor(c);
     }
-    void send() { sendButtonDown(b(), LeftButton); }
-    void putBack() { sendButtonDown(b(), RightButton); }
+    void send() { click(b().control(ControlId::TabOrSend)); }
+    void putBack() { click(b().control(ControlId::TabOrSend), Qt::RightButton); }
     QString clipboard() { return QGuiApplication::clipboard()->text(); }
 };
 
 }  // namespace
 
 TEST_F(Composition, GridTypesIntoTheTextBox) {
-    hover(b().key(1010));
-    cellMouseDown(b(), 0, LeftButton);
-    cellMouseDown(b(), 1, LeftButton);  // 國: symbol page
-    cellMouseDown(b(), 0, LeftButton);  // ，
+    hover(b().key(10));
+    click(b().cell(0));
+    click(b().cell(1));  // 國: symbol page
+    click(b().cell(0));  // ，
     EXPECT_EQ(box().toPlainText(), "中國，");
     EXPECT_EQ(b().cell(2).fontSize(), 11);
-    cellMouseDown(b(), 0, RightButton);
-    cellMouseDown(b(), 0, RightButton);
+    click(b().cell(0), Qt::RightButton);
+    click(b().cell(0), Qt::RightButton);
     EXPECT_EQ(box().toPlainText(), "中");
     EXPECT_EQ(b().cell(0).fontSize(), 12);  // the picked character on the board
     EXPECT_TRUE(kb.sender->typed.empty());
@@ -66,8 +64,8 @@ TEST_F(Composition, TextBoxKeepsEveryCharacterOfACell) {
         {0, QStringLiteral("\uFEFF\U00020000\uFEFF")},
     };
     for (const Case& c : cases) {
-        hover(b().key(1011));
-        cellMouseDown(b(), c.cell, LeftButton);
+        hover(b().key(11));
+        click(b().cell(c.cell));
         EXPECT_EQ(box().toPlainText(), c.box) << "cell " << c.cell;
     }
 }
@@ -79,7 +77,6 @@ TEST_F(Composition, SendAndPutBack) {
     send();
     EXPECT_EQ(clipboard(), "乙丙");
     EXPECT_EQ(box().toPlainText(), "甲丁");  // only the selection leaves
-    EXPECT_EQ(b().state.pasteKind, 2);
     EXPECT_EQ(kb.desktop->activations.back(), kTarget);
     EXPECT_EQ(kb.sender->typedText(), "<C-v>");
 
@@ -87,20 +84,17 @@ TEST_F(Composition, SendAndPutBack) {
     send();
     EXPECT_EQ(clipboard(), "甲丁");
     EXPECT_EQ(box().toPlainText(), "");
-    EXPECT_EQ(b().state.pasteKind, 1);
 
-    // Empty box: the last text again, kind unchanged.
+    // Empty box: the last text again, which can still be put back.
     kb.sender->clear();
     send();
     EXPECT_EQ(clipboard(), "甲丁");
-    EXPECT_EQ(b().state.pasteKind, 1);
     EXPECT_EQ(kb.sender->typedText(), "<C-v>");
 
     // Put-back of a whole-text send replaces what the box holds now.
     box().setPlainText("新");
     putBack();
     EXPECT_EQ(box().toPlainText(), "甲丁");
-    EXPECT_EQ(b().state.pasteKind, 0);
     putBack();  // a second put-back does nothing
     EXPECT_EQ(box().toPlainText(), "甲丁");
 
@@ -128,18 +122,16 @@ TEST_F(Composition, PutBackOfASelectionGoesToTheCaret) {
 TEST_F(Composition, SwitchingPlacesTheKeyPanelsTogether) {
     KeyboardWindow& d = kb.direct();
     d.move(200, 400);
-    click(d.key(1050), Qt::RightButton);
+    click(d.key(50), Qt::RightButton);
     EXPECT_FALSE(d.isVisible());
     ASSERT_TRUE(b().isVisible());
-    EXPECT_EQ(d.state.switchOffset, 1200);
     EXPECT_EQ(b().pos(), QPoint(200, 400 - 80));
-    EXPECT_EQ(b().mapToGlobal(b().key(1060).pos()), d.mapToGlobal(d.key(1060).pos()));
+    EXPECT_EQ(b().mapToGlobal(b().key(60).pos()), d.mapToGlobal(d.key(60).pos()));
 
     // Drag the board elsewhere, switch back: the direct window follows it.
     b().move(50, 100);
-    click(b().key(1000), Qt::RightButton);
+    click(b().key(0), Qt::RightButton);
     EXPECT_FALSE(b().isVisible());
     ASSERT_TRUE(d.isVisible());
     EXPECT_EQ(d.pos(), QPoint(50, 180));
-    EXPECT_EQ(b().state.switchOffset, 1200);
 }

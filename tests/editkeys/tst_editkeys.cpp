@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "input/character_grid.h"
 #include "output/edit_keys.h"
 #include "support/test_keyboard.h"
 
@@ -10,14 +9,16 @@ using namespace qelvan::testing;
 namespace {
 
 constexpr WindowHandle kTarget = 31;
+constexpr int kDelay = 300;  // the desktop's repeat delay in these tests
 
 class EditKeys : public ::testing::Test {
   protected:
     TestKeyboard kb;
     void SetUp() override {
         kb.write("a2.txt", boardLines({{10, "天"}}));
+        kb.desktop->repeatDelayMs = kDelay;
         ASSERT_TRUE(kb.start());
-        w().state.targetWindow = kTarget;
+        kb.setTarget(w(), kTarget);
     }
     KeyboardWindow& w() { return kb.direct(); }
     QString typed() {
@@ -25,8 +26,17 @@ class EditKeys : public ::testing::Test {
         kb.sender->clear();
         return t;
     }
-    // Waits for n ticks of the 150 ms repeat timer.
-    void ticks(int n) { QTest::qWait(150 * n + 60); }
+    // A character picked, so that the grid has something to take back.
+    void pickCharacter() {
+        hover(w().key(10));
+        click(w().cell(0));
+        typed();
+    }
+    void hold(QWidget* control, int ms) {
+        press(*control);
+        QTest::qWait(ms);
+        release(*control);
+    }
 };
 
 }  // namespace
@@ -45,52 +55,80 @@ TEST_F(EditKeys, EachKeySendsItsKeystroke) {
         {ControlId::ArrowUp, "<Up>", false},     {ControlId::ArrowDown, "<Down>", false},
     };
     for (const auto& c : cases) {
-        w().state.undoDepth = 3;
+        pickCharacter();
         kb.desktop->activations.clear();
         click(w().control(c.control));
         EXPECT_EQ(typed(), c.typed);
-        EXPECT_EQ(w().state.undoDepth, c.clearsUndo ? 0 : 3) << c.typed.toStdString();
         EXPECT_FALSE(kb.desktop->activations.empty()) << c.typed.toStdString();
         EXPECT_EQ(kb.desktop->activations.front(), kTarget);
-        EXPECT_EQ(w().state.repeatKind, 0) << c.typed.toStdString();
+        // What the grid can still take back: the character, unless the key forgot it.
+        click(w().cell(0), Qt::RightButton);
+        EXPECT_EQ(typed(), c.clearsUndo ? "" : "<Backspace>") << c.typed.toStdString();
     }
 }
 
 TEST_F(EditKeys, RightClickSendsNothingAndEndsTheRepeat) {
     for (ControlId c : {ControlId::Space, ControlId::Backspace, ControlId::Delete,
                         ControlId::ArrowUp, ControlId::Enter}) {
-        w().state.repeatKind = 3;
+        press(*w().control(ControlId::ArrowRight));  // held, and repeating after the delay
+        typed();
         kb.desktop->activations.clear();
         press(*w().control(c), Qt::RightButton);
         EXPECT_EQ(typed(), "");
         EXPECT_EQ(kb.desktop->activations.size(), 1u);
-        if (c != ControlId::Enter) {
-            EXPECT_EQ(w().state.repeatKind, 0);
-        }
         release(*w().control(c), Qt::RightButton);
+        QTest::qWait(kDelay + 200);
+        // Enter is no held key: the arrow goes on repeating until its own release.
+        EXPECT_EQ(typed().isEmpty(), c != ControlId::Enter) << int(c);
+        release(*w().control(ControlId::ArrowRight));
+        typed();
     }
 }
 
-TEST_F(EditKeys, SpaceAndArrowsRepeatWhileHeld) {
+TEST_F(EditKeys, AClickShorterThanTheRepeatDelayTypesOnce) {
+    // Ordinary clicks, held as people hold them; the repeat timer must not add to them.
+    for (int i = 0; i < 10; ++i) hold(w().control(ControlId::Space), 120);
+    EXPECT_EQ(typed(), QString(10, ' '));
+    for (int i = 0; i < 3; ++i) hold(w().control(ControlId::ArrowLeft), 90);
+    EXPECT_EQ(typed(), "<Left><Left><Left>");
+}
+
+TEST_F(EditKeys, HeldKeysRepeatAfterTheDelay) {
+    // Space: one on the press, nothing until the delay, then one at the delay and one at
+    // every 150 ms while held.
     press(*w().control(ControlId::Space));
-    ticks(2);
+    QTest::qWait(kDelay - 100);
+    EXPECT_EQ(typed(), " ");
+    QTest::qWait(100 + 150 * 2 + 70);
     release(*w().control(ControlId::Space));
-    const QString spaces = typed();
-    EXPECT_GE(spaces.size(), 3);  // one on the press, one a tick
-    EXPECT_EQ(spaces, QString(spaces.size(), ' '));
-    ticks(1);
+    const QString repeated = typed();
+    EXPECT_GE(repeated.size(), 2);
+    EXPECT_LE(repeated.size(), 4);
+    EXPECT_EQ(repeated, QString(repeated.size(), ' '));
+    QTest::qWait(kDelay + 200);
     EXPECT_EQ(typed(), "");  // the release ended it
 
     press(*w().control(ControlId::ArrowDown));
-    ticks(1);
+    QTest::qWait(kDelay + 100);
     release(*w().control(ControlId::ArrowDown));
     EXPECT_TRUE(typed().startsWith("<Down><Down>"));
 
     // Backspace and Delete go once per press however long they are held.
-    press(*w().control(ControlId::Backspace));
-    ticks(2);
-    release(*w().control(ControlId::Backspace));
-    EXPECT_EQ(typed(), "<Backspace>");
+    hold(w().control(ControlId::Backspace), kDelay + 400);
+    hold(w().control(ControlId::Delete), kDelay + 400);
+    EXPECT_EQ(typed(), "<Backspace><Delete>");
+}
+
+TEST_F(EditKeys, WithoutTheDesktopsDelayTheRepeatWaitsHalfASecond) {
+    TestKeyboard other;
+    ASSERT_TRUE(other.start());
+    KeyboardWindow& d = other.direct();
+    press(*d.control(ControlId::Space));
+    QTest::qWait(400);
+    EXPECT_EQ(other.sender->typedText(), " ");
+    QTest::qWait(250);
+    release(*d.control(ControlId::Space));
+    EXPECT_EQ(other.sender->typedText(), "  ");
 }
 
 TEST_F(EditKeys, ReleaseDuringThePauseDoesNotLeaveTheArrowRepeating) {
@@ -98,9 +136,8 @@ TEST_F(EditKeys, ReleaseDuringThePauseDoesNotLeaveTheArrowRepeating) {
     QTimer::singleShot(5, [this] { release(*w().control(ControlId::ArrowLeft)); });
     press(*w().control(ControlId::ArrowLeft));
     EXPECT_EQ(typed(), "<Left>");
-    ticks(2);
+    QTest::qWait(kDelay + 200);
     EXPECT_EQ(typed(), "");
-    EXPECT_EQ(w().state.repeatKind, 0);
 }
 
 TEST_F(EditKeys, SendArrowIgnoresOtherIndices) {
@@ -112,7 +149,7 @@ TEST_F(EditKeys, SendArrowIgnoresOtherIndices) {
 
 TEST_F(EditKeys, CompositionBoardTypesIntoItsTextBoxWithoutActivating) {
     KeyboardWindow& board = kb.board();
-    board.state.targetWindow = kTarget;
+    kb.setTarget(board, kTarget);
     kb.desktop->activations.clear();
     for (int i = 0; i < 3; ++i) click(board.control(ControlId::Space));
     click(board.control(ControlId::ArrowLeft));
@@ -121,6 +158,9 @@ TEST_F(EditKeys, CompositionBoardTypesIntoItsTextBoxWithoutActivating) {
     EXPECT_EQ(board.textBox()->toPlainText(), " \n ");
     click(board.control(ControlId::Delete));
     EXPECT_EQ(board.textBox()->toPlainText(), " \n");
+    // A click held as long as an ordinary one types one space there too.
+    hold(board.control(ControlId::Space), 120);
+    EXPECT_EQ(board.textBox()->toPlainText(), " \n ");
     EXPECT_TRUE(kb.desktop->activations.empty());
     EXPECT_EQ(typed(), "");  // nothing went to the desktop
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "input/character_grid.h"
-#include "input/key_panel.h"
 #include "support/test_keyboard.h"
 
 using namespace qelvan;
@@ -11,8 +9,8 @@ namespace {
 
 constexpr WindowHandle kTarget = 4242;
 
-// A small table set: key 1010 holds characters with and without phrases, key 1003 is a symbol
-// key of pinyin I (no phrases, same symbol twice allowed), key 1061 the ampersand group.
+// A small table set: key 10 holds characters with and without phrases, key 3 is a symbol
+// key of pinyin I (no phrases, same symbol twice allowed), key 61 the ampersand group.
 class Grid : public ::testing::Test {
   protected:
     TestKeyboard kb;
@@ -26,22 +24,31 @@ class Grid : public ::testing::Test {
         kb.write("e.txt", {"，。+{、"});
         ASSERT_TRUE(kb.start());
         kb.desktop->foreground = kTarget;
-        hover(w().key(1010));
-        ASSERT_EQ(w().state.targetWindow, kTarget);
+        hover(w().key(10));
+        ASSERT_EQ(kb.target(w()), kTarget);
         kb.sender->clear();
         kb.desktop->activations.clear();
     }
 
     KeyboardWindow& w() { return kb.direct(); }
-    KeyboardState& s() { return w().state; }
+    const KeyboardModel& m() { return kb.model(w()); }
+    GridView view() { return m().view(); }
+    int depth() { return m().undoDepth(); }
+    // Board 0-3: pinyin I, pinyin II, radical I, radical II, through the toggles.
+    void setBoard(int board) {
+        if ((m().scheme() == Scheme::Radical) != (board / 2 == 1))
+            click(w().control(ControlId::SchemeToggle));
+        if ((m().level() == Level::Two) != (board % 2 == 1))
+            click(w().control(ControlId::LevelToggle));
+    }
 
     QString typed() {
         QString t = kb.sender->typedText();
         kb.sender->clear();
         return t;
     }
-    void left(int cell) { cellMouseDown(w(), cell, LeftButton); }
-    void right(int cell = 0) { cellMouseDown(w(), cell, RightButton); }
+    void left(int cell) { click(w().cell(cell)); }
+    void right(int cell = 0) { click(w().cell(cell), Qt::RightButton); }
     QPoint lastPointer() {
         auto [x, y] = kb.desktop->pointerMoves.back();
         return QPoint(x, y);
@@ -57,8 +64,8 @@ TEST_F(Grid, PickPhraseSymbolsAndWalkBack) {
     left(0);
     EXPECT_EQ(typed(), "中");
     EXPECT_EQ(kb.desktop->activations, std::vector<WindowHandle>{kTarget});
-    EXPECT_EQ(s().gridState, 1);
-    EXPECT_EQ(s().undoDepth, 1);
+    EXPECT_EQ(view(), GridView::PhraseList);
+    EXPECT_EQ(depth(), 1);
     EXPECT_EQ(kb.captions(w()).mid(0, 6), (QStringList{"中", "國", "文", "華民國", "", ""}));
     EXPECT_EQ(kb.fonts(w()).mid(0, 4), (QList<double>{13, 13, 13, 9}));
     EXPECT_EQ(w().cell(4).fontSize(), 9);  // the empty tail of the one-character phrase
@@ -66,9 +73,8 @@ TEST_F(Grid, PickPhraseSymbolsAndWalkBack) {
     // A tail: typed, then the symbol page with its back cell, pointer on cell 20.
     left(3);
     EXPECT_EQ(typed(), "華民國");
-    EXPECT_EQ(s().gridState, 2);
-    EXPECT_TRUE(s().symbolPage);
-    EXPECT_EQ(s().undoDepth, 2);
+    EXPECT_EQ(view(), GridView::SymbolPage);
+    EXPECT_EQ(depth(), 2);
     EXPECT_EQ(kb.captions(w()).mid(0, 6), (QStringList{"，", "。", "+", "{", "、", ""}));
     EXPECT_EQ(w().cell(20).caption(), "返回");
     EXPECT_EQ(w().cell(20).fontSize(), 9);
@@ -80,28 +86,30 @@ TEST_F(Grid, PickPhraseSymbolsAndWalkBack) {
     left(3);
     EXPECT_EQ(kb.sender->sequences, (QStringList{"{+}", "{{}"}));
     EXPECT_EQ(typed(), "+{");
-    EXPECT_EQ(s().undoDepth, 4);
+    EXPECT_EQ(depth(), 4);
 
     right();
     EXPECT_EQ(typed(), "<Backspace>");
-    EXPECT_EQ(s().undoDepth, 3);
-    EXPECT_TRUE(s().symbolPage);
+    EXPECT_EQ(depth(), 3);
+    EXPECT_EQ(view(), GridView::SymbolPage);
     right();
     EXPECT_EQ(typed(), "<Backspace>");
     right();  // the tail: one backspace a character, and the association list comes back
     EXPECT_EQ(typed(), "<Backspace><Backspace><Backspace>");
-    EXPECT_EQ(s().gridState, 1);
-    EXPECT_FALSE(s().symbolPage);
+    EXPECT_EQ(view(), GridView::PhraseList);
     EXPECT_EQ(kb.captions(w()).mid(0, 4), (QStringList{"中", "國", "文", "華民國"}));
     EXPECT_EQ(kb.fonts(w()).mid(0, 3), (QList<double>{12, 9, 9}));
     right();  // the character: the group comes back
     EXPECT_EQ(typed(), "<Backspace>");
-    EXPECT_EQ(s().gridState, 0);
-    EXPECT_EQ(s().undoDepth, 0);
+    EXPECT_EQ(view(), GridView::Group);
+    EXPECT_EQ(depth(), 0);
     EXPECT_EQ(kb.captions(w()).mid(0, 5), (QStringList{"中", "天", "文", "國", "人"}));
     EXPECT_EQ(w().cell(0).fontSize(), 12);
-    EXPECT_EQ(s().clickA, 100);
-    EXPECT_EQ(s().clickB, 50);
+    // The clicks start over: the first click on a cell is no repeat.
+    left(1);
+    EXPECT_EQ(typed(), "天");
+    right();
+    typed();
 
     // Nothing left to take back: the pointer goes to the centre key.
     const auto moves = kb.desktop->pointerMoves.size();
@@ -118,41 +126,46 @@ TEST_F(Grid, TransitionsFromTheGroupView) {
         int board;
         std::vector<int> clicks;
         QString typed;
-        int gridState;
+        GridView view;
         int undoDepth;
     };
     const Step steps[] = {
-        {"character without phrases", 1010, 0, {1}, "天", 1, 1},
-        {"phrase group ended by a space line", 1010, 0, {1, 1}, "天", 1, 1},
-        {"no-association key types the same symbol twice", 1003, 0, {0, 0}, "++", 0, 1},
-        {"no-association key, character with phrases", 1003, 0, {3}, "中", 0, 1},
+        {"character with phrases", 10, 0, {1}, "天", GridView::PhraseList, 1},
+        {"phrase group ended by a space line", 10, 0, {1, 1}, "天", GridView::PhraseList, 1},
+        {"no-association key types the same symbol twice", 3, 0, {0, 0}, "++", GridView::Group, 1},
+        {"no-association key, character with phrases", 3, 0, {3}, "中", GridView::Group, 1},
         {"radical board: a second click on the same cell types nothing",
-         1010,
+         10,
          2,
          {1, 1},
          "中",
-         1,
+         GridView::PhraseList,
          1},
-        {"first click after a hover is never a repeat", 1010, 0, {4}, "人", 0, 1},
-        {"empty cell sends nothing", 1010, 0, {30}, "", 0, 0},
-        {"ampersand cell", 1061, 0, {13}, "&", 0, 0},
-        {"ampersand cell twice: the second is a repeat click", 1061, 0, {13, 13}, "&", 0, 0},
+        {"first click after a hover is never a repeat", 10, 0, {4}, "人", GridView::Group, 1},
+        {"empty cell sends nothing", 10, 0, {30}, "", GridView::Group, 0},
+        {"ampersand cell", 61, 0, {13}, "&", GridView::Group, 0},
+        {"ampersand cell twice: the second is a repeat click",
+         61,
+         0,
+         {13, 13},
+         "&",
+         GridView::Group,
+         0},
     };
     for (const Step& step : steps) {
-        s().boardScheme = static_cast<std::int16_t>(step.board / 2);
-        s().boardLevel = static_cast<std::int16_t>(step.board % 2);
+        setBoard(step.board);
         hover(w().key(step.key));
         typed();
         for (int c : step.clicks) left(c);
         EXPECT_EQ(typed(), step.typed) << step.what;
-        EXPECT_EQ(s().gridState, step.gridState) << step.what;
-        EXPECT_EQ(s().undoDepth, step.undoDepth) << step.what;
+        EXPECT_EQ(view(), step.view) << step.what;
+        EXPECT_EQ(depth(), step.undoDepth) << step.what;
     }
 }
 
 TEST_F(Grid, RepeatClickPutsThePointerOnTheCentreKey) {
-    s().boardScheme = 1;  // radical I
-    hover(w().key(1010));
+    setBoard(2);  // radical I
+    hover(w().key(10));
     left(1);
     const auto moves = kb.desktop->pointerMoves.size();
     left(1);
@@ -172,32 +185,30 @@ TEST_F(Grid, BackCellLeavesTheSymbolPage) {
     typed();
     left(20);
     EXPECT_EQ(typed(), "");
-    EXPECT_FALSE(s().symbolPage);
-    EXPECT_EQ(s().gridState, 2);
-    EXPECT_EQ(s().undoDepth, 2);
+    EXPECT_EQ(view(), GridView::AfterPhrase);
+    EXPECT_EQ(depth(), 2);
     // Still that page's cells: a click sends its caption and is recorded.
     left(0);
     EXPECT_EQ(typed(), "，");
-    EXPECT_EQ(s().undoDepth, 3);
+    EXPECT_EQ(depth(), 3);
 }
 
 TEST_F(Grid, DepthLimitStartsTheGridOverAsAGroupView) {
     left(0);
     left(1);  // depth 2
     for (int i = 0; i < 399; ++i) left(0);
-    EXPECT_EQ(s().undoDepth, 401);
+    EXPECT_EQ(depth(), 401);
     typed();
     left(1);
     EXPECT_EQ(typed(), "。");
-    EXPECT_EQ(s().gridState, 0);
-    EXPECT_EQ(s().undoDepth, 1);
-    EXPECT_FALSE(s().symbolPage);
+    EXPECT_EQ(view(), GridView::Group);
+    EXPECT_EQ(depth(), 1);
     EXPECT_EQ(kb.captions(w()).mid(0, 5), (QStringList{"中", "天", "文", "國", "人"}));
     EXPECT_EQ(w().cell(20).fontSize(), 13);
     // Behaves as a group view: a character opens its phrases.
     left(0);
     EXPECT_EQ(typed(), "中");
-    EXPECT_EQ(s().gridState, 1);
+    EXPECT_EQ(view(), GridView::PhraseList);
     right();
     right();
     EXPECT_EQ(typed(), "<Backspace>");  // the group view after the character was taken back
@@ -206,16 +217,16 @@ TEST_F(Grid, DepthLimitStartsTheGridOverAsAGroupView) {
 TEST_F(Grid, EditKeyBetweenCharacterAndPhraseIsNotErased) {
     left(0);  // 中, association list
     click(w().control(ControlId::Space));
-    EXPECT_EQ(s().undoDepth, 0);
+    EXPECT_EQ(depth(), 0);
     typed();
     left(1);  // 國
     EXPECT_EQ(typed(), "國");
-    EXPECT_EQ(s().undoDepth, 2);
+    EXPECT_EQ(depth(), 2);
     right();
     EXPECT_EQ(typed(), "<Backspace>");
     right();  // depth 1 stands for nothing of the grid's: the space stays
     EXPECT_EQ(typed(), "");
-    EXPECT_EQ(s().gridState, 0);
+    EXPECT_EQ(view(), GridView::Group);
     EXPECT_EQ(w().cell(1).caption(), "天");
     // The next character is recorded and taken back as usual.
     left(1);
@@ -228,40 +239,40 @@ TEST_F(Grid, TakingBackTheOnlySymbolAfterAnEditKeyLeavesAGroupView) {
     left(1);  // 國: symbol page
     click(w().control(ControlId::Space));
     left(0);  // a symbol, recorded at depth 1
-    ASSERT_EQ(s().undoDepth, 1);
+    ASSERT_EQ(depth(), 1);
     typed();
     right();
     EXPECT_EQ(typed(), "<Backspace>");
-    EXPECT_EQ(s().gridState, 0);
-    EXPECT_FALSE(s().symbolPage);
+    EXPECT_EQ(view(), GridView::Group);
     EXPECT_EQ(w().cell(20).caption(), "");
     // A character opens its phrases again.
     left(0);
     EXPECT_EQ(typed(), "中");
-    EXPECT_EQ(s().gridState, 1);
+    EXPECT_EQ(view(), GridView::PhraseList);
 }
 
 TEST_F(Grid, OtherButtonsActivateAndReturnToTheCentreKey) {
-    cellMouseDown(w(), 5, MiddleButton);
+    click(w().cell(5), Qt::MiddleButton);
     EXPECT_EQ(typed(), "");
     EXPECT_EQ(kb.desktop->activations, std::vector<WindowHandle>{kTarget});
     EXPECT_EQ(kb.desktop->pointerMoves.size(), 1u);
 }
 
 TEST_F(Grid, SecondClickOnThePickedCharacterOutsideTheRepeatTable) {
-    s().boardLevel = 1;  // pinyin II: key 3 is not in its repeat table
-    kb.write("b2.txt", {});
-    hover(w().key(1003));
-    // Put the association list up by hand: pinyin II key 3 has an empty group in this set.
-    s().boardLevel = 0;
-    hover(w().key(1010));
-    left(0);
-    ASSERT_EQ(s().gridState, 1);
-    s().boardLevel = 1;
-    s().curKey = 3;
-    typed();
-    left(0);  // 中 again: typed again, taken as an association pick of length 1
-    EXPECT_EQ(typed(), "中");
-    EXPECT_EQ(s().gridState, 2);
-    EXPECT_EQ(s().sentLengths[2], 0);
+    // Pinyin II: key 3 is outside its repeat table, and its characters open phrases.
+    TestKeyboard other;
+    other.write("b2.txt", boardLines({{3, "中"}}));
+    other.write("wtt.txt", {"中國", "中文"});
+    ASSERT_TRUE(other.start());
+    KeyboardWindow& d = other.direct();
+    click(d.control(ControlId::LevelToggle));
+    hover(d.key(3));
+    click(d.cell(0));
+    ASSERT_EQ(other.model(d).view(), GridView::PhraseList);
+    other.sender->clear();
+    click(d.cell(0));  // 中 again: typed again, taken as a phrase of one character
+    EXPECT_EQ(other.sender->typedText(), "中");
+    EXPECT_EQ(other.model(d).view(), GridView::SymbolPage);
+    click(d.cell(0), Qt::RightButton);
+    EXPECT_EQ(other.sender->typedText(), "中<Backspace>");
 }

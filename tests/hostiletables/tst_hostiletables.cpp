@@ -4,10 +4,10 @@
 //
 // fixtures/bad-bytes holds small Big5 files (b2.txt UTF-8) with these bytes:
 //   a1.txt line 10  中 FF                                  title
-//   a2.txt line 10  中 FF 文 80 字 A4-20 "B" A4(at the end)   the group of key 1010
-//          line 11  00 中 00                                the group of key 1011
-//   a3.txt line 10  00 00 中                                the caption of key 1010
-//   b2.txt line 10  中 C3-28 E4-B8 (bad and cut-off UTF-8)  the group of key 1010, pinyin II
+//   a2.txt line 10  中 FF 文 80 字 A4-20 "B" A4(at the end)   the group of key 10
+//          line 11  00 中 00                                the group of key 11
+//   a3.txt line 10  00 00 中                                the caption of key 10
+//   b2.txt line 10  中 C3-28 E4-B8 (bad and cut-off UTF-8)  the group of key 10, pinyin II
 //   wtt.txt         中 FF 國 / 中文 / 00 中
 //   wttp.txt        中 00 ㄅ / 文 FF
 //   e.txt           ， 00 。 FF
@@ -23,7 +23,6 @@
 #include <cstdlib>
 
 #include "data/lookup.h"
-#include "input/character_grid.h"
 #include "support/test_keyboard.h"
 
 #if defined(__linux__)
@@ -112,7 +111,7 @@ TEST(HostileTables, BadAndNulBytesBecomeCharactersOfTheirOwn) {
     EXPECT_TRUE(QFile::exists(kb.dir.filePath("d3.txt")));
 
     // Key captions: the first four characters of the key table's entry.
-    EXPECT_EQ(w.key(1010).caption(), QString(kNul) + kNul + "中");
+    EXPECT_EQ(w.key(10).caption(), QString(kNul) + kNul + "中");
 
     struct Case {
         const char* what;
@@ -122,38 +121,39 @@ TEST(HostileTables, BadAndNulBytesBecomeCharactersOfTheirOwn) {
         QString title;
     };
     const Case cases[] = {
-        {"bad bytes in Big5", 0, 1010,
-         QString("中") + kBad + "文" + kBad + "字" + kBad + " B" + kBad, QString("中") + kBad},
-        {"NUL bytes", 0, 1011, QString(kNul) + "中" + kNul, ""},
-        {"bad and cut-off UTF-8: each bad byte", 1, 1010, QString("中") + kBad + "(" + kBad + kBad,
+        {"bad bytes in Big5", 0, 10, QString("中") + kBad + "文" + kBad + "字" + kBad + " B" + kBad,
+         QString("中") + kBad},
+        {"NUL bytes", 0, 11, QString(kNul) + "中" + kNul, ""},
+        {"bad and cut-off UTF-8: each bad byte", 1, 10, QString("中") + kBad + "(" + kBad + kBad,
          ""},
     };
     for (const Case& c : cases) {
-        w.state.boardLevel = std::int16_t(c.level);
+        if ((kb.model(w).level() == Level::Two) != (c.level == 1))
+            click(w.control(ControlId::LevelToggle));
         hover(w.key(c.key));
         EXPECT_EQ(group(w), c.group) << c.what;
         EXPECT_EQ(w.title().caption(), c.title) << c.what;
     }
 
     // A phrase with a bad byte, the hint with a NUL, the symbols with both.
-    w.state.boardLevel = 0;
+    click(w.control(ControlId::LevelToggle));  // pinyin I again
     kb.desktop->foreground = kTarget;
-    hover(w.key(1010));
+    hover(w.key(10));
     hover(w.cell(0));
     EXPECT_EQ(w.title().caption(), QString(kNul) + "ㄅ");
     hover(w.cell(2));
     EXPECT_EQ(w.title().caption(), QString(kBad));
-    cellMouseDown(w, 0, LeftButton);
+    click(w.cell(0));
     EXPECT_EQ(w.cell(1).caption(), QString(kBad) + "國");
     EXPECT_EQ(w.cell(2).caption(), "文");
-    cellMouseDown(w, 1, LeftButton);
+    click(w.cell(1));
     EXPECT_EQ(kb.sender->sequences, (QStringList{"中", QString(kBad) + "國"}));
     EXPECT_EQ(group(w).left(4), QString("，") + kNul + "。" + kBad);
     EXPECT_EQ(w.cell(20).caption(), "返回");
 
     // The composition board reads the same files to the same result.
-    EXPECT_EQ(kb.board().state.phraseLines[0], QString("中") + kBad + "國");
-    EXPECT_EQ(kb.board().state.phraseLines[2], QString(kNul) + "中");
+    EXPECT_EQ(kb.model(kb.board()).tables.phraseLines[0], QString("中") + kBad + "國");
+    EXPECT_EQ(kb.model(kb.board()).tables.phraseLines[2], QString(kNul) + "中");
 }
 
 TEST(HostileTables, TenMegabyteLines) {
@@ -175,7 +175,7 @@ TEST(HostileTables, TenMegabyteLines) {
     writeBytes(d, "G.txt", hugeBytes + "\r\n");
     ASSERT_TRUE(kb.start());
     KeyboardWindow& w = kb.direct();
-    const KeyboardState& s = w.state;
+    const TableData& s = kb.model(w).tables;
     EXPECT_EQ(w.cell(23).caption(), "文");  // the start text: 24 characters of it
     EXPECT_EQ(w.cell(24).caption(), "指向");
     EXPECT_EQ(s.symbolLine.size(), huge.size() + 1);
@@ -186,12 +186,13 @@ TEST(HostileTables, TenMegabyteLines) {
     EXPECT_EQ(findPhraseStart(s, u"天"), 2);
     EXPECT_EQ(findHint(s, u"國"), "ㄍ");
 
-    hover(w.key(1010));
+    hover(w.key(10));
+    const QString groupTitle = w.title().caption();
     EXPECT_EQ(group(w), QString("中") + QString(kCellCount - 1, QChar(0x6587)));
     hover(w.cell(0));
     EXPECT_EQ(w.title().caption(), huge);  // the hint, whole
     hover(w.cell(1));
-    EXPECT_EQ(w.title().caption(), w.state.savedTitle);  // 文 has no hint
+    EXPECT_EQ(w.title().caption(), groupTitle);  // 文 has no hint
 }
 
 TEST(HostileTables, FilesOverCapacityAreCut) {
@@ -208,29 +209,29 @@ TEST(HostileTables, FilesOverCapacityAreCut) {
     TestKeyboard kb;
     kb.write("wtt.txt", phrases);
     kb.write("wttp.txt", hints);
-    // Key 1010 holds the last head the index keeps and the first it drops, the last character
+    // Key 10 holds the last head the index keeps and the first it drops, the last character
     // with a kept hint and the first without.
     kb.write("a2.txt",
              boardLines({{10, head(kPhraseIndexCapacity - 1) + head(kPhraseIndexCapacity) +
                                   head(kHintCapacity - 1) + head(kHintCapacity)}}));
     ASSERT_TRUE(kb.start());
     KeyboardWindow& w = kb.direct();
-    EXPECT_EQ(w.state.phraseCount, kPhraseCapacity);
-    EXPECT_EQ(w.state.phraseLines[kPhraseCapacity - 1], phrases[kPhraseCapacity - 1]);
-    EXPECT_EQ(w.state.phraseIndexCount, kPhraseIndexCapacity);
-    EXPECT_EQ(w.state.hintCount, kHintCapacity);
+    EXPECT_EQ(kb.model(w).tables.phraseCount, kPhraseCapacity);
+    EXPECT_EQ(kb.model(w).tables.phraseLines[kPhraseCapacity - 1], phrases[kPhraseCapacity - 1]);
+    EXPECT_EQ(kb.model(w).tables.phraseIndexCount, kPhraseIndexCapacity);
+    EXPECT_EQ(kb.model(w).tables.hintCount, kHintCapacity);
 
     kb.desktop->foreground = kTarget;
-    hover(w.key(1010));
+    hover(w.key(10));
     hover(w.cell(2));
     EXPECT_EQ(w.title().caption(), "ㄅ" + QString::number(kHintCapacity - 1));
     hover(w.cell(3));
-    EXPECT_EQ(w.title().caption(), w.state.savedTitle);  // no hint: the group's title
+    EXPECT_EQ(w.title().caption(), "");  // no hint: the group's title, empty here
 
-    cellMouseDown(w, 1, LeftButton);  // a head the index dropped: no phrases
-    EXPECT_EQ(w.state.gridState, 0);
-    cellMouseDown(w, 0, LeftButton);  // the last head it kept
-    EXPECT_EQ(w.state.gridState, 1);
+    click(w.cell(1));  // a head the index dropped: no phrases
+    EXPECT_EQ(kb.model(w).view(), GridView::Group);
+    click(w.cell(0));  // the last head it kept
+    EXPECT_EQ(kb.model(w).view(), GridView::PhraseList);
     EXPECT_EQ(w.cell(1).caption(), QString::number(kPhraseIndexCapacity - 1));
 }
 
@@ -284,9 +285,9 @@ TEST(HostileTables, ReadOnlyFolder) {
 
             ASSERT_TRUE(kb.start()) << kb.error->message().toStdString();
             kb.desktop->foreground = kTarget;
-            hover(kb.direct().key(1010));
+            hover(kb.direct().key(10));
             ASSERT_TRUE(kb.app->hasCompositionBoard());
-            EXPECT_EQ(kb.board().state.phraseLines[0].toString(), "中國");
+            EXPECT_EQ(kb.model(kb.board()).tables.phraseLines[0].toString(), "中國");
             EXPECT_EQ(kb.direct().cell(1).caption(), "文");
         }
         EXPECT_EQ(QDir(kb.dir.path()).entryList(QDir::Files).size(), 16);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "input/character_grid.h"
 #include "support/test_keyboard.h"
 
 using namespace qelvan;
@@ -28,36 +27,40 @@ class Hover : public ::testing::Test {
 
 TEST_F(Hover, KeyHighlightAndRestore) {
     start({});
-    const Colour a = w().key(1010).backColour();
-    const Colour b = w().key(1040).backColour();
+    const Colour a = w().key(10).backColour();
+    const Colour b = w().key(40).backColour();
     ASSERT_NE(a, b);
-    hover(w().key(1010));
-    EXPECT_EQ(w().key(1010).backColour(), kWhite);
-    hover(w().key(1010));  // moving inside the key keeps the colour saved on entry
-    EXPECT_EQ(w().state.hoverKeyColour, a);
-    hover(w().key(1040));
-    EXPECT_EQ(w().key(1010).backColour(), a);
-    EXPECT_EQ(w().key(1040).backColour(), kWhite);
+    hover(w().key(10));
+    EXPECT_EQ(w().key(10).backColour(), kWhite);
+    hover(w().key(10));  // moving inside the key keeps it white
+    EXPECT_EQ(w().key(10).backColour(), kWhite);
+    hover(w().key(40));
+    EXPECT_EQ(w().key(10).backColour(), a);
+    EXPECT_EQ(w().key(40).backColour(), kWhite);
     // Onto the grid: the key gets its colour back.
     hover(w().cell(0));
-    EXPECT_EQ(w().key(1040).backColour(), b);
+    EXPECT_EQ(w().key(40).backColour(), b);
     EXPECT_EQ(w().cell(0).backColour(), kHighlight);
-    // A board switch repaints the bands; the restore still uses the colour saved before it.
-    hover(w().key(1040));
+    // A board switch repaints the bands, the last key hovered too; leaving it later keeps the
+    // new board's colour.
+    hover(w().key(40));
     click(w().control(ControlId::SchemeToggle));
-    hover(w().key(1041));
-    EXPECT_EQ(w().key(1040).backColour(), b);
+    const Colour radical = bandColour(40, kBoards[2].bandEnds);
+    ASSERT_NE(radical, b);
+    EXPECT_EQ(w().key(40).backColour(), radical);
+    hover(w().key(41));
+    EXPECT_EQ(w().key(40).backColour(), radical);
 }
 
 TEST_F(Hover, CellHighlightAndRestore) {
     start({});
     hover(w().cell(3));
     hover(w().cell(3));
-    EXPECT_EQ(w().state.hoverCellColour, 0xE0E0E0u);
+    EXPECT_EQ(w().cell(3).backColour(), kHighlight);
     hover(w().cell(4));
     EXPECT_EQ(w().cell(3).backColour(), 0xE0E0E0u);
     EXPECT_EQ(w().cell(4).backColour(), kHighlight);
-    hover(w().key(1010));  // a key hover takes the cell's highlight away
+    hover(w().key(10));  // a key hover takes the cell's highlight away
     EXPECT_EQ(w().cell(4).backColour(), 0xE0E0E0u);
 }
 
@@ -68,7 +71,7 @@ TEST_F(Hover, TitleLabelExplainsTheCell) {
     hover(win.cell(20));  // empty at start
     EXPECT_EQ(win.title().caption(), "");
 
-    hover(win.key(1010));
+    hover(win.key(10));
     EXPECT_EQ(win.title().caption(), "zhong");
     struct Case {
         int cell;
@@ -84,18 +87,18 @@ TEST_F(Hover, TitleLabelExplainsTheCell) {
         hover(win.cell(c.cell));
         EXPECT_EQ(win.title().caption(), c.title) << c.cell;
     }
-    hover(win.key(1011));
+    hover(win.key(11));
     hover(win.cell(0));
     EXPECT_EQ(win.title().caption(), "");  // "人": a hint line of one character
 
     // A tail of two or more characters shows itself.
-    hover(win.key(1010));
-    cellMouseDown(win, 0, LeftButton);
+    hover(win.key(10));
+    click(win.cell(0));
     hover(win.cell(2));
     EXPECT_EQ(win.title().caption(), "華民國");
 
     // The ampersand cell: "&&", displayed as one "&".
-    hover(win.key(1061));
+    hover(win.key(61));
     EXPECT_EQ(win.cell(13).caption(), "&&");
     hover(win.cell(13));
     EXPECT_EQ(win.title().caption(), "&&");
@@ -103,25 +106,27 @@ TEST_F(Hover, TitleLabelExplainsTheCell) {
 
 TEST_F(Hover, OneLineHintListIsSearched) {
     start({"文ㄨㄣˊ文字"});
-    hover(w().key(1010));
+    hover(w().key(10));
     hover(w().cell(2));
     EXPECT_EQ(w().title().caption(), "ㄨㄣˊ文字");
 }
 
 TEST_F(Hover, KeyHoverStartsTheGridOver) {
     start({});
-    hover(w().key(1010));
-    cellMouseDown(w(), 0, LeftButton);
-    ASSERT_EQ(w().state.gridState, 1);
-    hover(w().key(1010));
-    EXPECT_EQ(w().state.gridState, 0);
-    EXPECT_EQ(w().state.undoDepth, 0);
+    hover(w().key(10));
+    click(w().cell(0));
+    ASSERT_EQ(kb.model(w()).view(), GridView::PhraseList);
+    hover(w().key(10));
+    EXPECT_EQ(kb.model(w()).view(), GridView::Group);
     EXPECT_EQ(w().cell(1).caption(), "天");
     EXPECT_EQ(w().cell(1).fontSize(), 13);
-    EXPECT_EQ(w().state.groupGrid[1], "天");
+    // Nothing to take back: the right button sends the pointer to the centre key.
+    kb.sender->clear();
+    click(w().cell(1), Qt::RightButton);
+    EXPECT_EQ(kb.sender->typedText(), "");
     // Characters past the group's end are empty; the ampersand group only on its own board.
     EXPECT_EQ(w().cell(3).caption(), "");
     click(w().control(ControlId::LevelToggle));
-    hover(w().key(1061));
+    hover(w().key(61));
     EXPECT_EQ(w().cell(13).caption(), "");
 }

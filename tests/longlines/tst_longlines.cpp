@@ -7,8 +7,7 @@
 #include <algorithm>
 
 #include "data/characters.h"
-#include "input/character_grid.h"
-#include "input/landmarks.h"
+#include "model/keyboard_model.h"
 #include "support/test_keyboard.h"
 #include "windows/control_button.h"
 
@@ -54,17 +53,18 @@ TEST(LongLines, GridAndSymbolPageShowTheStartOfALongLine) {
     ASSERT_TRUE(kb.start());
     KeyboardWindow& w = kb.direct();
 
-    hover(w.key(1010));
+    hover(w.key(10));
     QStringList first;
     for (int i = 0; i < kCellCount; ++i) first << character(i);
     EXPECT_EQ(kb.captions(w), first);
     EXPECT_EQ(w.cell(41).caption(), character(41));
 
     // The back cell in the middle; the others hold the first 41 characters around it.
-    showSymbolPage(w, kMiddleCell, line);
+    KeyboardModel model(false, {});
+    model.showSymbolPage(line);
     first.removeLast();
     first.insert(kMiddleCell, QStringLiteral("返回"));
-    EXPECT_EQ(kb.captions(w), first);
+    EXPECT_EQ(model.cellTexts(), first);
 }
 
 TEST(LongLines, CaptionBeyondTheLimitIsDrawnCutAtACharacter) {

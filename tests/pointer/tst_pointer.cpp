@@ -34,10 +34,11 @@ TEST(PointerPlacement, LandsInsideTheControlOfBothWindows) {
     for (KeyboardWindow* w : {&kb.direct(), &kb.board()}) {
         kb.desktop->rects[w->handle()] = rect;
         kb.desktop->pointerMoves.clear();
-        pointToKey(*w, 1060);
-        pointToCell(*w, 20);
+        KeyboardSide& side = kb.side(*w);
+        side.placePointer(PointerGoal::key(60));
+        side.placePointer(PointerGoal::cell(20));
         ASSERT_EQ(kb.desktop->pointerMoves.size(), 2u);
-        const QWidget* controls[] = {&w->key(1060), &w->cell(20)};
+        const QWidget* controls[] = {&w->key(60), &w->cell(20)};
         for (int i = 0; i < 2; ++i) {
             const QPoint p(kb.desktop->pointerMoves[i].first - rect.left,
                            kb.desktop->pointerMoves[i].second - rect.top);
@@ -52,10 +53,10 @@ TEST(PointerPlacement, KeyPressLandsOnCell20) {
     TestKeyboard kb;
     ASSERT_TRUE(kb.start());
     kb.desktop->rects[kb.direct().handle()] = {0, 0, 575, 213};
-    kb.direct().state.targetWindow = 99;
-    press(kb.direct().key(1030));
+    kb.setTarget(kb.direct(), 99);
+    press(kb.direct().key(30));
     EXPECT_EQ(kb.desktop->activations, std::vector<WindowHandle>{99});
     ASSERT_EQ(kb.desktop->pointerMoves.size(), 1u);
     EXPECT_EQ(kb.desktop->pointerMoves[0], std::make_pair(87, 125));
-    EXPECT_EQ(kb.direct().state.curKey, 30);
+    EXPECT_EQ(kb.model(kb.direct()).currentKey(), 30);
 }

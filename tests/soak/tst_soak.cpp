@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <array>
 #include <cstdio>
@@ -49,11 +50,13 @@ constexpr int kBackCell = 20;
 const QStringList kEditSequences = {"{ESC}",  "\b",      "{DELETE}", "\t",     " ",   "\r",
                                     "{left}", "{RIGHT}", "{UP}",     "{DOWN}", "^(v)"};
 
-// Records each send and checks it at the moment it is made against the direct window's cells
-// (the composition board types into its own text box; only its Send reaches this sender).
+// Records each send and checks it against what the direct window's cells showed when a button
+// went down on them since the last check: a pick types what was under the pointer then (the
+// composition board types into its own text box; only its Send reaches this sender).
 class CheckingSender : public FakeKeystrokeSender {
   public:
-    KeyboardWindow* direct = nullptr;
+    KeyboardApp* app = nullptr;
+    QSet<QString> shownAtPress;
     QStringList wrongSends;
     std::map<QString, int> kinds;
 
@@ -61,9 +64,9 @@ class CheckingSender : public FakeKeystrokeSender {
         const QString s = sequence.toString();
         if (kEditSequences.contains(s)) {
             ++kinds[s == "\b" ? "backspace" : s == "^(v)" ? "paste" : "edit key"];
-        } else if (direct && isCellText(s)) {
+        } else if (app && shownAtPress.contains(s)) {
             ++kinds["cell"];
-        } else if (direct && s == "&" && isAmpersandGroup()) {
+        } else if (app && s == "&" && isAmpersandGroup()) {
             // The ampersand cell is a place, not a caption: in its key's group it types "&"
             // whatever the view shows there.
             ++kinds["ampersand"];
@@ -75,15 +78,8 @@ class CheckingSender : public FakeKeystrokeSender {
 
   private:
     bool isAmpersandGroup() const {
-        const KeyboardState& st = direct->state;
-        return st.curKey + kFirstKey == st.board().ampersandKey;
-    }
-    bool isCellText(const QString& s) const {
-        for (int i = 0; i < kCellCount; ++i) {
-            const QString caption = direct->cell(i).caption();
-            if (escapeForSending(caption) == s) return true;
-        }
-        return false;
+        const KeyboardModel& m = app->direct().model;
+        return m.currentKey() == m.board().ampersandKey;
     }
 };
 
@@ -140,7 +136,7 @@ class Soak {
             std::move(desktop), std::move(sender), QDir(dir_.path()),
             [this](const TableFileError& e) { tableError_ = e.message(); });
         started_ = app_->start();
-        sender_->direct = &app_->directWindow();
+        sender_->app = app_.get();
         desktop_->foreground = kOutsideWindows[0];
         pauseHook = [this](float) { duringPause(); };
     }
@@ -193,10 +189,10 @@ class Soak {
         auto need = [&](bool seen, const char* what) {
             if (!seen) missing += std::string(" ") + what;
         };
-        need(seen_.count("grid 1"), "association-list");
-        need(seen_.count("grid 2"), "after-association-pick");
+        need(seen_.count("phrase list"), "phrase-list");
+        need(seen_.count("after phrase"), "after-phrase");
         need(seen_.count("symbol page"), "symbol-page");
-        need(deepest_ == kUndoLimit + 1, "undo-depth-limit");
+        need(deepest_ == UndoRecord::kLimit + 1, "undo-depth-limit");
         need(switches_ > 10 && seen_.count("board shown"), "switches");
         need(nested_ > 100, "events-inside-pauses");
         for (const char* kind : {"cell", "edit key", "backspace", "paste"})
@@ -230,7 +226,7 @@ class Soak {
         for (int i = 0; i < kCellCount; ++i)
             if (w == &k.cell(i)) return QString("cell %1 \"%2\"").arg(i).arg(k.cell(i).caption());
         for (int i = 0; i < kKeyCount; ++i)
-            if (w == &k.key(kFirstKey + i)) return QString("key %1").arg(kFirstKey + i);
+            if (w == &k.key(i)) return QString("key %1").arg(i);
         if (w == &k) return "background";
         for (int id = int(ControlId::Title); id <= int(ControlId::Close); ++id)
             if (w == k.control(ControlId(id))) return QString("control %1").arg(id);
@@ -283,6 +279,9 @@ class Soak {
                      : b == Qt::RightButton ? "right"
                                             : "middle") +
              " click " + nameOf(&w));
+        if (w.parentWidget() == &direct())
+            for (int i = 0; i < kCellCount; ++i)
+                sender_->shownAtPress.insert(escapeForSending(direct().cell(i).caption()));
         press(w, b);
         release(w, b);
     }
@@ -315,7 +314,7 @@ class Soak {
         KeyboardWindow& w = shown();
         const int r = rng_() % 1000;
         if (r < 200) {
-            const int key = kFirstKey + rng_() % kKeyCount;
+            const int key = rng_() % kKeyCount;
             moveTo(w.key(key));
         } else if (r < 350) {
             moveTo(w.cell(rng_() % kCellCount));
@@ -328,7 +327,7 @@ class Soak {
         } else if (r < 720) {
             // A key: left hands the output back, right switches on its release.
             const Qt::MouseButton b = someButton(40, 10);
-            click(w.key(kFirstKey + rng_() % kKeyCount), b);
+            click(w.key(rng_() % kKeyCount), b);
             if (b == Qt::RightButton) ++switches_;
         } else if (r < 830) {
             static constexpr ControlId kEdits[] = {
@@ -376,51 +375,53 @@ class Soak {
     // more clicks than the undo depth holds.
     void startBurst() {
         KeyboardWindow& w = shown();
-        moveTo(w.key(kFirstKey + rng_() % kKeyCount));
-        for (int i = 0; i < kCellCount && w.state.gridState == 0; ++i)
+        moveTo(w.key(rng_() % kKeyCount));
+        int origin = -1;  // the character whose phrases are listed
+        for (int i = 0; i < kCellCount && model(w).view() == GridView::Group; ++i) {
             click(w.cell(i), Qt::LeftButton);
-        for (int i = 0; i < kCellCount && w.state.gridState == 1; ++i)
-            if (i != w.state.assocOrigin) click(w.cell(i), Qt::LeftButton);
+            origin = i;
+        }
+        for (int i = 0; i < kCellCount && model(w).view() == GridView::PhraseList; ++i)
+            if (i != origin) click(w.cell(i), Qt::LeftButton);
         burstLeft_ = 450;
     }
 
+    const KeyboardModel& model(KeyboardWindow& w) {
+        return w.isComposition() ? app_->board().model : app_->direct().model;
+    }
+
     void checkWindow(KeyboardWindow& w, const char* name, std::vector<Finding>& out) {
-        const KeyboardState& s = w.state;
+        const KeyboardModel& m = model(w);
         auto fail = [&](const std::string& what, const std::string& detail = {}) {
             out.push_back({std::string(name) + ": " + what, detail});
         };
-        if (s.undoDepth < 0 || s.undoDepth > kUndoLimit + 1)
-            fail("undo depth out of bounds", std::to_string(s.undoDepth));
-        if (s.gridState < 0 || s.gridState > 2)
-            fail("unknown grid state", std::to_string(s.gridState));
-        if (s.symbolPage && s.gridState != 2)
-            fail("symbol page in grid state " + std::to_string(s.gridState));
-        if (s.symbolPage && w.cell(kBackCell).caption() != QStringLiteral("返回"))
+        if (m.undoDepth() < 0 || m.undoDepth() > UndoRecord::kLimit + 1)
+            fail("undo depth out of bounds", std::to_string(m.undoDepth()));
+        // Between events the window shows its model.
+        for (int i = 0; i < kCellCount; ++i) {
+            if (w.cell(i).caption() != m.cell(i).text || w.cell(i).fontSize() != m.cell(i).points)
+                fail("a cell not drawn as the model has it", std::to_string(i));
+        }
+        if (w.title().caption() != m.title()) fail("the title not drawn as the model has it");
+        if (m.view() == GridView::SymbolPage &&
+            w.cell(kBackCell).caption() != QStringLiteral("返回"))
             fail("symbol page without its back cell", w.cell(kBackCell).caption().toStdString());
-        auto shows = [&](const std::array<QString, kCellCount>& grid) {
-            for (int i = 0; i < kCellCount; ++i)
-                if (w.cell(i).caption() != grid[i]) return false;
-            return true;
-        };
-        if (s.gridState == 1 && !shows(s.assocGrid))
-            fail("association list not shown in grid state 1");
-        if (s.gridState == 0 && s.hoverKey > 500 && !shows(s.groupGrid))
-            fail("group not shown in grid state 0");
         int whiteKeys = 0, litCells = 0;
-        for (int k = 0; k < kKeyCount; ++k)
-            whiteKeys += w.key(kFirstKey + k).backColour() == 0xFFFFFF;
+        for (int k = 0; k < kKeyCount; ++k) whiteKeys += w.key(k).backColour() == 0xFFFFFF;
         for (int i = 0; i < kCellCount; ++i) litCells += w.cell(i).backColour() == 0x80FFFF;
         if (whiteKeys > 1 || litCells > 1)
             fail("more than one hovered key or cell",
                  std::to_string(whiteKeys) + " keys, " + std::to_string(litCells) + " cells");
-        const WindowHandle target = s.targetWindow;
+        const WindowHandle target =
+            w.isComposition() ? app_->board().target.window() : app_->direct().target.window();
         if (target == direct().handle() || target == desktop_->root ||
             (app_->hasCompositionBoard() && target == app_->compositionBoard().handle()))
             fail("a keyboard window or the desktop as the target");
 
-        deepest_ = std::max<int>(deepest_, s.undoDepth);
-        seen_.insert("grid " + std::to_string(s.gridState));
-        if (s.symbolPage) seen_.insert("symbol page");
+        deepest_ = std::max<int>(deepest_, m.undoDepth());
+        if (m.view() == GridView::PhraseList) seen_.insert("phrase list");
+        if (m.view() == GridView::AfterPhrase) seen_.insert("after phrase");
+        if (m.view() == GridView::SymbolPage) seen_.insert("symbol page");
     }
 
     std::vector<Finding> checkInvariants() {
@@ -435,6 +436,7 @@ class Soak {
         for (const QString& s : sender_->wrongSends)
             out.push_back({"sent a text that no cell or edit key holds", s.toStdString()});
         sender_->wrongSends.clear();
+        sender_->shownAtPress.clear();
         // The fakes keep everything; only the checks above need it.
         sender_->clear();
         desktop_->activations.clear();

@@ -40,12 +40,12 @@ TEST(Startup, StartTextNoticeCaptionsAndColours) {
     EXPECT_EQ(w.cell(23).caption(), "四");         // only the first 24 characters
     EXPECT_FALSE(w.cell(24).caption().isEmpty());  // the notice
     EXPECT_EQ(w.cell(0).backColour(), 0xE0E0E0u);
-    EXPECT_EQ(w.key(1000).caption(), "啊");
-    EXPECT_EQ(w.key(1060).caption(), "常用字表");
-    EXPECT_EQ(w.key(1061).caption(), "符號標點");
-    EXPECT_EQ(w.key(1001).caption(), "");
-    EXPECT_EQ(w.key(1002).backColour(), kBandYellow);
-    EXPECT_EQ(w.key(1003).backColour(), kBandBlue);
+    EXPECT_EQ(w.key(0).caption(), "啊");
+    EXPECT_EQ(w.key(60).caption(), "常用字表");
+    EXPECT_EQ(w.key(61).caption(), "符號標點");
+    EXPECT_EQ(w.key(1).caption(), "");
+    EXPECT_EQ(w.key(2).backColour(), kBandYellow);
+    EXPECT_EQ(w.key(3).backColour(), kBandBlue);
     EXPECT_EQ(w.title().caption(), "Qelvan·繁體版v2.0");
 }
 
@@ -78,15 +78,17 @@ TEST(Startup, CompositionBoardComesWithTheFirstCaptureAndReadsTheTablesAgain) {
     hover(&kb.direct().title());
     ASSERT_TRUE(kb.app->hasCompositionBoard());
     EXPECT_FALSE(kb.board().isVisible());
-    EXPECT_EQ(kb.direct().state.targetWindow, 777u);
-    EXPECT_EQ(kb.direct().state.boards[0].titles[5], "before");
-    EXPECT_EQ(kb.board().state.boards[0].titles[5], "after");
-    EXPECT_EQ(kb.direct().state.phraseLines[0].toString(), "中國");
-    EXPECT_EQ(kb.board().state.phraseLines[0].toString(), "中文");
-    EXPECT_FALSE(kb.board().state.phraseLines.sharesWith(kb.direct().state.phraseLines));
+    EXPECT_EQ(kb.target(kb.direct()), 777u);
+    EXPECT_EQ(kb.model(kb.direct()).tables.boards[0].titles[5], "before");
+    EXPECT_EQ(kb.model(kb.board()).tables.boards[0].titles[5], "after");
+    EXPECT_EQ(kb.model(kb.direct()).tables.phraseLines[0].toString(), "中國");
+    EXPECT_EQ(kb.model(kb.board()).tables.phraseLines[0].toString(), "中文");
+    EXPECT_FALSE(kb.model(kb.board())
+                     .tables.phraseLines.sharesWith(kb.model(kb.direct()).tables.phraseLines));
     // An unchanged file is not stored twice: the board holds the lines the direct window read.
-    EXPECT_EQ(kb.board().state.hintCount, 2);
-    EXPECT_TRUE(kb.board().state.hintLines.sharesWith(kb.direct().state.hintLines));
+    EXPECT_EQ(kb.model(kb.board()).tables.hintCount, 2);
+    EXPECT_TRUE(
+        kb.model(kb.board()).tables.hintLines.sharesWith(kb.model(kb.direct()).tables.hintLines));
     EXPECT_EQ(kb.board().pos(), kb.direct().pos());
 }
 
@@ -105,13 +107,13 @@ TEST(CaptureRule, RemembersOnlyOutsideWindows) {
     KeyboardWindow& w = kb.direct();
     kb.desktop->foreground = 500;
     hover(&w.title());
-    ASSERT_EQ(w.state.targetWindow, 500u);
+    ASSERT_EQ(kb.target(w), 500u);
     const WindowHandle ignored[] = {0, w.handle(), kb.board().handle(), kb.desktop->root};
     for (WindowHandle fg : ignored) {
         kb.desktop->foreground = fg;
         hover(&w.title());
-        hover(&w.key(1010));
-        EXPECT_EQ(w.state.targetWindow, 500u) << fg;
+        hover(&w.key(10));
+        EXPECT_EQ(kb.target(w), 500u) << fg;
     }
-    EXPECT_EQ(kb.board().state.targetWindow, 0u);  // each window its own target
+    EXPECT_EQ(kb.target(kb.board()), 0u);  // each window its own target
 }

@@ -106,6 +106,12 @@ class TestKeyboard {
 
     KeyboardWindow& direct() { return app->directWindow(); }
     KeyboardWindow& board() { return app->compositionBoard(); }
+    KeyboardSide& side(KeyboardWindow& w) {
+        return w.isComposition() ? app->board() : app->direct();
+    }
+    const KeyboardModel& model(KeyboardWindow& w) { return side(w).model; }
+    void setTarget(KeyboardWindow& w, WindowHandle target) { side(w).target.setWindow(target); }
+    WindowHandle target(KeyboardWindow& w) { return side(w).target.window(); }
 
     QStringList captions(KeyboardWindow& w) {
         QStringList out;

@@ -204,7 +204,7 @@ TEST_F(TableSet, KeysHoldFittingGroupsCaptionsAndTitles) {
 
 TEST_F(TableSet, SymbolsSitOnSymbolKeysAndAmpersandCellsInAsciiGroups) {
     for (int b = 0; b < kBoardCount; ++b) {
-        const int ampersandKey = kBoards[b].ampersandKey - kFirstKey;
+        const int ampersandKey = kBoards[b].ampersandKey;
         const int ampersandCell = kBoards[b].ampersandCell;
         for (int k = 0; k < kKeyCount; ++k) {
             SCOPED_TRACE(std::string(kBoards[b].name) + " key " + std::to_string(k));

@@ -12,11 +12,12 @@ namespace qelvan {
 
 // A desktop for tests: answers from its fields and records every call.
 class FakeDesktop : public Desktop {
-public:
+  public:
     WindowHandle foreground = 0;
     WindowHandle root = 0x7F000001;  // far from the handles Qt gives test windows
     ScreenRect screen{0, 0, 1024, 768};
     std::map<WindowHandle, ScreenRect> rects;
+    std::optional<int> repeatDelayMs;
 
     std::vector<WindowHandle> activations;
     std::vector<std::pair<int, int>> pointerMoves;
@@ -30,6 +31,7 @@ public:
         auto it = rects.find(window);
         return it == rects.end() ? ScreenRect{} : it->second;
     }
+    std::optional<int> keyRepeatDelayMs() override { return repeatDelayMs; }
     void setPointerPos(int x, int y) override { pointerMoves.emplace_back(x, y); }
     void setTopmost(WindowHandle window, bool on) override {
         topmostCalls.emplace_back(window, on);
@@ -38,7 +40,7 @@ public:
 
 // A keystroke sender for tests: records each sequence it was given and what it typed.
 class FakeKeystrokeSender : public KeystrokeSender {
-public:
+  public:
     QStringList sequences;  // every well-formed sequence, in order
     std::vector<KeyAction> typed;
 
@@ -55,7 +57,7 @@ public:
         return true;
     }
 
-protected:
+  protected:
     void type(const std::vector<KeyAction>& actions) override {
         typed.insert(typed.end(), actions.begin(), actions.end());
     }

@@ -145,6 +145,13 @@ class Win32Desktop : public Desktop {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     }
 
+    std::optional<int> keyRepeatDelayMs() override {
+        // 0 (about 250 ms) to 3 (about 1 s).
+        int setting = 0;
+        if (!SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &setting, 0)) return std::nullopt;
+        return 250 * (setting + 1);
+    }
+
     // Out of the taskbar, and for a window that must not take the focus, not activated by a
     // click either: Qt refuses the focus for such a window but lets Windows activate it.
     void prepareKeyboardWindow(WindowHandle handle, bool takesFocus) override {

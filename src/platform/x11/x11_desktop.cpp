@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 // clang-format on
 
 namespace qelvan {
@@ -208,6 +209,14 @@ class X11Desktop : public Desktop {
 
     void setTopmost(WindowHandle window, bool on) override {
         changeState(window, on, netWmStateAbove_, 0);
+    }
+
+    std::optional<int> keyRepeatDelayMs() override {
+        if (!dpy_) return std::nullopt;
+        unsigned delay = 0, interval = 0;
+        if (!XkbGetAutoRepeatRate(dpy_, XkbUseCoreKbd, &delay, &interval) || delay == 0)
+            return std::nullopt;
+        return static_cast<int>(delay);
     }
 
     void prepareKeyboardWindow(WindowHandle window, bool takesFocus) override {

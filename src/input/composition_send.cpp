@@ -1,0 +1,42 @@
+#include "input/composition_send.h"
+
+#include "output/pacing.h"
+#include "output/pause.h"
+
+namespace qelvan {
+
+void CompositionSend::buttonDown(Button button) {
+    if (button == Button::Left)
+        send();
+    else if (button == Button::Right)
+        putBack();
+}
+
+void CompositionSend::send() {
+    const QString selected = box_.selectedText();
+    if (!selected.isEmpty()) {
+        sent_ = Sent{selected, Taken::Selection};
+        box_.removeSelectedText();
+    } else if (const QString all = box_.text(); !all.isEmpty()) {
+        sent_ = Sent{all, Taken::WholeText};
+        box_.setText(QString());
+    }
+    toClipboard_(sent_ ? sent_->text : QString());
+    target_.focus();
+    pause(pauseFor(Paced::Send, true));
+    if (stopped_()) return;
+    target_.keys().send(u"^(v)");
+}
+
+void CompositionSend::putBack() {
+    if (sent_) {
+        if (sent_->from == Taken::WholeText)
+            box_.setText(sent_->text);
+        else
+            box_.insertAtCursor(sent_->text);
+    }
+    sent_.reset();
+    box_.focus();
+}
+
+}  // namespace qelvan

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "data/boards.h"
+#include "data/table_data.h"
+#include "model/landmarks.h"
+#include "output/pacing.h"
+
+namespace qelvan {
+
+enum class Level { One, Two };
+enum class Scheme { Pinyin, Radical };
+
+// What the grid shows.
+enum class GridView {
+    Group,        // the characters of the group under the last key
+    PhraseList,   // the tails of the phrases that begin with the character just picked
+    SymbolPage,   // symbols around the back cell, after a phrase was typed
+    AfterPhrase,  // the symbol page's back cell was clicked; the pointer went to the keys
+};
+
+struct GridCell {
+    QString text;  // shown with the access-key convention ("&&" shows "&") and typed as it is
+    double points = kStartFont;
+};
+
+// Where a handler puts the pointer when it is done.
+struct PointerGoal {
+    enum class Place { Key, Cell };
+    Place place;
+    int index;  // key 0-120 or cell 0-41
+    static PointerGoal key(int k) { return {Place::Key, k}; }
+    static PointerGoal cell(int c) { return {Place::Cell, c}; }
+    bool operator==(const PointerGoal&) const = default;
+};
+
+// What the desktop is to see of an operation, in order: a pause, the key sequences, the
+// pointer placed. The model has already changed when it is returned.
+struct Reaction {
+    std::optional<Paced> pause;
+    QStringList keys;
+    std::optional<PointerGoal> pointer;
+};
+
+// How many characters each send since the last group view typed, oldest first: a right
+// click on the grid takes the newest back.
+class UndoRecord {
+  public:
+    static constexpr int kLimit = 400;  // above this depth the grid starts over
+    int depth() const { return int(lengths_.size()); }
+    bool empty() const { return lengths_.empty(); }
+    void clear() { lengths_.clear(); }
+    void startWith(int length) { lengths_.assign(1, length); }
+    void push(int length) { lengths_.push_back(length); }
+    int pop() {
+        const int last = lengths_.back();
+        lengths_.pop_back();
+        return last;
+    }
+
+  private:
+    std::vector<int> lengths_;
+};
+
+// The input state of one keyboard window, apart from any widget: the tables it read, the
+// board, the grid's 42 cells, the title, the hover highlights and the undo record. Each
+// operation changes the model and returns what the desktop is to see; the window draws the
+// model after it.
+class KeyboardModel {
+  public:
+    // The title shows startTitle until the first hover.
+    KeyboardModel(bool composition, QString startTitle);
+
+    TableData tables;  // read at start-up, then only looked up
+
+    // Reading
+    bool isComposition() const { return composition_; }
+    const GridCell& cell(int index) const { return cells_[index]; }
+    QStringList cellTexts() const;
+    const QString& title() const { return title_; }
+    QString keyCaption(int key) const;
+    Colour keyColour(int key) const;
+    Colour cellColour(int cell) const;
+    Level level() const { return level_; }
+    Scheme scheme() const { return scheme_; }
+    GridView view() const { return view_; }
+    int currentKey() const { return key_; }
+    int undoDepth() const { return undo_.depth(); }
+    const Board& board() const;
+    const BoardTables& boardTables() const;
+
+    // Start-up: the greeting's first 24 characters on the first cells.
+    void showGreeting(QStringView greeting);
+
+    // Pointer over key 0-120: its group fills the grid and the title; the grid starts over.
+    void hoverKey(int key);
+    // Mouse-down on a key: the grid starts over on that key (nothing is redrawn).
+    void pressKey(int key);
+    // Pointer over cell 0-41: the cell is highlighted and the title explains it.
+    void hoverCell(int cell);
+    // Left mouse-down on a cell: types the cell's text and moves the grid on.
+    Reaction pick(int cell);
+    // Right mouse-down on a cell: takes the newest send back; nothing when there is none.
+    Reaction undo();
+    // An edit key typed something the grid cannot take back.
+    void forgetSends() { undo_.clear(); }
+    void toggleLevel();
+    void toggleScheme();
+
+    // Shows the symbol page: the symbols around the back cell, which reads "返回".
+    void showSymbolPage(QStringView symbols);
+
+  private:
+    void startGridOver(int key);
+    void recordClick(int cell);
+    bool isSecondClickOnSameCell() const;
+    void fillGrid(QStringView text);
+    void fillTails(int start, const QString& picked, int pickedCell);
+    void showGroupAgain(double points);
+    double pickFont() const { return composition_ ? 12 : 13; }
+
+    const bool composition_;
+    Level level_ = Level::One;
+    Scheme scheme_ = Scheme::Pinyin;
+    int key_ = kCentreKey;
+    std::array<GridCell, kCellCount> cells_;
+    QString title_;
+    QString groupTitle_;  // the title of the group under the last key, shown again by cells
+    GridView view_ = GridView::Group;
+    std::array<QString, kCellCount> groupGrid_;
+    std::array<QString, kCellCount> phraseGrid_;
+    int phraseOrigin_ = 0;  // the cell of the character whose phrases are listed
+    int phrasePick_ = 0;    // the cell of the phrase typed
+    // The last two left clicks outside the symbol page, by turns; equal means the same cell
+    // twice in a row.
+    std::optional<int> clickA_;
+    std::optional<int> clickB_;
+    bool nextClickIsA_ = true;
+    UndoRecord undo_;
+    std::optional<int> highlightedKey_;
+    std::optional<int> highlightedCell_;
+};
+
+}  // namespace qelvan
