@@ -34,6 +34,11 @@ class Desktop {
     virtual void setPointerPos(int x, int y) = 0;
     // Puts the window into, or takes it out of, the always-on-top band.
     virtual void setTopmost(WindowHandle window, bool on) = 0;
+    // Shows the window in the taskbar, or keeps it out (as prepareKeyboardWindow does).
+    virtual void setInTaskbar(WindowHandle window, bool on) {
+        (void)window;
+        (void)on;
+    }
     // How long a key is held before the desktop repeats it, where the desktop tells.
     virtual std::optional<int> keyRepeatDelayMs() { return std::nullopt; }
     // Called for each keyboard window each time its native window is made, for whatever the

@@ -33,6 +33,7 @@ class ControlButton : public QWidget {
     double fontSize() const { return font().pointSizeF(); }
     void setFontSize(double points);
     void setPicture(const QPixmap& picture);
+    const QPixmap& picture() const { return picture_; }
     bool isHeld() const { return held_; }
 
   signals:

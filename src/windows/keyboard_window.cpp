@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 #include <cmath>
 
 #include "windows/artwork.h"
@@ -61,11 +60,11 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition)
       desktop_(desktop),
       composition_(composition),
       layout_(composition ? compositionBoardLayout() : directWindowLayout()) {
-    keyboardFlags_ = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
     // The direct window must never take the focus from the application it types into; the
     // composition board needs it for its text box.
-    if (!composition) keyboardFlags_ |= Qt::WindowDoesNotAcceptFocus;
-    setWindowFlags(keyboardFlags_);
+    if (!composition) flags |= Qt::WindowDoesNotAcceptFocus;
+    setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Qelvan"));
     setWindowIcon(keyboardIcon(composition));
@@ -222,7 +221,7 @@ void KeyboardWindow::minimise(bool trayAvailable) {
         shownFromTray_ = false;  // so the next tray click shows the window
         return;
     }
-    // A tool window has no taskbar button: it becomes an ordinary window while minimised.
+    // The keyboard has no taskbar button: it gets one while minimised.
     setInTaskbar(true);
     showMinimized();
 }
@@ -238,26 +237,17 @@ void KeyboardWindow::trayClicked() {
 }
 
 void KeyboardWindow::setInTaskbar(bool inTaskbar) {
-    if (inTaskbar == minimisedToTaskbar_) return;
     minimisedToTaskbar_ = inTaskbar;
-    const QPoint at = pos();
-    setWindowFlags(inTaskbar ? (keyboardFlags_ & ~Qt::Tool) | Qt::Window : keyboardFlags_);
-    move(at);
-    // A new native window: as a keyboard window again, the desktop's own settings for it (out
-    // of the taskbar) are made again.
-    if (!inTaskbar) desktop_.prepareKeyboardWindow(handle(), composition_);
+    desktop_.setInTaskbar(handle(), inTaskbar);
 }
 
 void KeyboardWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !minimisedToTaskbar_) return;
     if (!(windowState() & Qt::WindowMinimized)) {
-        // Brought back from the taskbar: a keyboard window again, once this event is done.
-        QTimer::singleShot(0, this, [this] {
-            setInTaskbar(false);
-            show();
-            desktop_.setTopmost(handle(), true);
-        });
+        // Brought back from the taskbar: out of it again, and on top.
+        setInTaskbar(false);
+        desktop_.setTopmost(handle(), true);
     }
 }
 

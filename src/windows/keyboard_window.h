@@ -97,7 +97,6 @@ class KeyboardWindow : public QWidget {
     Desktop& desktop_;
     const bool composition_;
     const WindowLayout& layout_;
-    Qt::WindowFlags keyboardFlags_;
     std::array<ControlButton*, kCellCount> cells_{};
     std::array<ControlButton*, kKeyCount> keys_{};
     std::map<ControlId, ControlButton*> controls_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/test_keyboard.h"
 
 using namespace qelvan;
@@ -275,4 +277,51 @@ TEST_F(Grid, SecondClickOnThePickedCharacterOutsideTheRepeatTable) {
     EXPECT_EQ(other.model(d).view(), GridView::SymbolPage);
     click(d.cell(0), Qt::RightButton);
     EXPECT_EQ(other.sender->typedText(), "中<Backspace>");
+}
+
+TEST_F(Grid, AHoverDuringThePausesDoesNotChangeWhatThePickTypes) {
+    // The pointer reaches another key while the pick waits for the target.
+    QStringList shownDuringThePause;
+    QTimer::singleShot(10, [this, &shownDuringThePause] {
+        shownDuringThePause = kb.captions(w());
+        hover(w().key(61));
+    });
+    left(0);
+    EXPECT_EQ(typed(), "中");
+    // The phrase list was 中's; the hover then showed the other group, whole.
+    EXPECT_EQ(shownDuringThePause.mid(0, 4), (QStringList{"中", "國", "文", "華民國"}));
+    EXPECT_EQ(kb.captions(w()).mid(0, 4), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(view(), GridView::Group);
+}
+
+TEST(GridClosing, NothingIsTypedOnceTheKeyboardCloses) {
+    struct Case {
+        const char* what;
+        std::function<void(TestKeyboard&)> before;  // what is typed and not closed
+        std::function<void(TestKeyboard&)> paused;  // the action interrupted by the close
+        QString typed;
+    };
+    auto pick = [](TestKeyboard& kb) { click(kb.direct().cell(0)); };
+    const Case cases[] = {
+        {"a pick", [](TestKeyboard&) {}, pick, ""},
+        {"the backspaces of a take-back", pick,
+         [](TestKeyboard& kb) { click(kb.direct().cell(0), Qt::RightButton); }, "中"},
+        {"an edit key", [](TestKeyboard&) {},
+         [](TestKeyboard& kb) { click(kb.direct().control(ControlId::Backspace)); }, ""},
+        {"Send", [](TestKeyboard& kb) { kb.board().textBox()->setPlainText("中文"); },
+         [](TestKeyboard& kb) { click(kb.board().control(ControlId::TabOrSend)); }, ""},
+    };
+    for (const Case& c : cases) {
+        TestKeyboard kb;
+        kb.write("a2.txt", boardLines({{10, "中天"}}));
+        ASSERT_TRUE(kb.start());
+        hover(kb.direct().key(10));
+        c.before(kb);
+        KeyboardWindow& shown = QString(c.what) == "Send" ? kb.board() : kb.direct();
+        QTimer::singleShot(10, [&shown] { click(shown.control(ControlId::Close)); });
+        c.paused(kb);
+        QTest::qWait(100);
+        EXPECT_EQ(kb.sender->typedText(), c.typed) << c.what;
+        EXPECT_TRUE(kb.app->closing()) << c.what;
+    }
 }

@@ -94,17 +94,19 @@ cell_point "$direct" 0 5; click_at 3      # right clicks take back + and 華民�
 click_at 3
 cell_point "$direct" 0 2; click_at        # 文 from the association list again
 
-step "edit keys: Backspace, Space held, Enter"
+step "edit keys: Backspace, Space clicked and held, Enter"
 top_point "$direct" 0 248; click_at       # Backspace: 中
 top_point "$direct" 0 408; point
-xdotool mousedown 1; sleep 1.0; xdotool mouseup 1; settle
+# Six ordinary clicks, held as long as people hold them: one space each. Then a hold of 1.3 s:
+# one space, and after the desktop's repeat delay (660 ms on Xvfb) one every 150 ms.
+for i in 1 2 3 4 5 6; do xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.1; done
+xdotool mousedown 1; sleep 1.3; xdotool mouseup 1; settle
 top_point "$direct" 0 440; click_at       # Enter: yad prints its text and ends
 text=$(target_text target-one)
-case "$text" in
-    "中     "*) ;;
-    *) fail "target-one received '$text', want 中 then at least five spaces" ;;
-esac
-[ -z "${text//[中 ]/}" ] || fail "target-one received '$text'"
+[ -z "${text//[中 ]/}" ] && [ "${text:0:1}" = "中" ] || fail "target-one received '$text'"
+spaces=$(( ${#text} - 1 ))
+[ "$spaces" -ge 10 ] && [ "$spaces" -le 14 ] ||
+    fail "target-one received $spaces spaces, want 6 for the clicks and 4 to 8 for the hold"
 echo "target-one: '$text'"
 
 step "switch to the composition board"

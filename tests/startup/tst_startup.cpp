@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/single_instance.h"
 #include "app/startup.h"
 #include "support/test_keyboard.h"
 
@@ -116,4 +117,30 @@ TEST(CaptureRule, RemembersOnlyOutsideWindows) {
         EXPECT_EQ(kb.target(w), 500u) << fg;
     }
     EXPECT_EQ(kb.target(kb.board()), 0u);  // each window its own target
+}
+
+TEST(SingleInstance, OnlyARunningCopyRefusesTheStart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("qelvan.lock");
+    const SingleInstance first(path);
+    EXPECT_EQ(first.result(), SingleInstance::Result::First);
+    const SingleInstance second(path);
+    EXPECT_EQ(second.result(), SingleInstance::Result::AlreadyRunning);
+    // A lock that cannot be made at all: the keyboard starts, and says why.
+    const SingleInstance unwritable(dir.filePath("no-such-folder/qelvan.lock"));
+    EXPECT_EQ(unwritable.result(), SingleInstance::Result::Unchecked);
+    EXPECT_TRUE(unwritable.problem().contains("no-such-folder"))
+        << unwritable.problem().toStdString();
+}
+
+TEST(Startup, TooltipsAndPicturesOfEachWindow) {
+    TestKeyboard kb;
+    ASSERT_TRUE(kb.start());
+    for (KeyboardWindow* w : {&kb.direct(), &kb.board()}) {
+        EXPECT_EQ(w->control(ControlId::Esc)->toolTip(), "清零\n");
+        EXPECT_EQ(w->control(ControlId::Backspace)->toolTip(), "退格←刪除\n");
+        const QSize close =
+            w->control(ControlId::Close)->picture().deviceIndependentSize().toSize();
+        EXPECT_EQ(close, w->isComposition() ? QSize(14, 15) : QSize(16, 16));
+    }
 }

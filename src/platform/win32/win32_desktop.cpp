@@ -145,6 +145,17 @@ class Win32Desktop : public Desktop {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     }
 
+    void setInTaskbar(WindowHandle handle, bool on) override {
+        const HWND window = toHwnd(handle);
+        if (!isLiveWindow(window) || window == GetDesktopWindow()) return;
+        LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        style = on ? (style & ~LONG_PTR(WS_EX_TOOLWINDOW)) | WS_EX_APPWINDOW
+                   : (style | WS_EX_TOOLWINDOW) & ~LONG_PTR(WS_EX_APPWINDOW);
+        SetWindowLongPtrW(window, GWL_EXSTYLE, style);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+
     std::optional<int> keyRepeatDelayMs() override {
         // 0 (about 250 ms) to 3 (about 1 s).
         int setting = 0;

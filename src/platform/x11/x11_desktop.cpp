@@ -211,6 +211,10 @@ class X11Desktop : public Desktop {
         changeState(window, on, netWmStateAbove_, 0);
     }
 
+    void setInTaskbar(WindowHandle window, bool on) override {
+        changeState(window, !on, netWmStateSkipTaskbar_, netWmStateSkipPager_);
+    }
+
     std::optional<int> keyRepeatDelayMs() override {
         if (!dpy_) return std::nullopt;
         unsigned delay = 0, interval = 0;
