@@ -299,12 +299,14 @@ TEST_P(TableSet, ZhuyinBoardsRunInZhuyinOrderWithTheirReadingsAsCaptions) {
             const bool continues = first == previous;
             QString caption = first;
             if (continues && first.size() <= 2) caption += QLatin1Char('+');
-            EXPECT_EQ(board.keys[k], caption) << board.titles[k].toStdString();
+            EXPECT_EQ(board.keys[k].toStdString(), caption.toStdString())
+                << board.titles[k].toStdString();
             for (const QString& ch : cells) {
                 const QString reading = readings.value(ch);
                 ASSERT_FALSE(reading.isEmpty()) << ch.toStdString();
-                EXPECT_LE(previous, reading) << ch.toStdString() << " out of order";
-                const auto [it, fresh] = bandOfLetter.emplace(reading.front(), band);
+                EXPECT_LE(previous, reading) << ch.toStdString() << " (" << reading.toStdString()
+                                             << ") after " << previous.toStdString();
+                const auto it = bandOfLetter.emplace(reading.front(), band).first;
                 EXPECT_EQ(it->second, band)
                     << ch.toStdString() << ": " << reading.left(1).toStdString()
                     << " spread over two bands";

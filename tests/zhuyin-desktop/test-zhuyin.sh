@@ -17,22 +17,24 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 . "$(dirname "$0")/../desktop/test-steps.sh"
 
-# Line $2 (a key number or a character) of table file $1 as UTF-8, without its prefix.
-table_line() { iconv -f CP950 -t UTF-8 "$work/$1" | tr -d '\r' | grep -m1 "^$2" | cut -c5-; }
+# Table file $1 as UTF-8 lines.
+utf8() { iconv -f CP950 -t UTF-8 "$work/$1" | tr -d '\r'; }
 
 step "find the key"
 syllable=ㄓ
-key=$(iconv -f CP950 -t UTF-8 "$work/a3.txt" | tr -d '\r' | grep -m1 -n ":$syllable\$" | cut -d: -f1)
-[ -n "$key" ] || fail "no key of pinyin-scheme board I is captioned $syllable"
+key=$(utf8 a3.txt | grep -m1 -n ":$syllable\$" | cut -d: -f1)
+[ -n "$key" ] || fail "no key of the phonetic board I is captioned $syllable"
 key=$((key - 1))
-cells=$(table_line a2.txt "$(printf %03d: "$key")")
-char=${cells:0:1}
-# The character's hint gives its reading first: ㄓ with a tone mark or none.
-reading=$(iconv -f CP950 -t UTF-8 "$work/wttp.txt" | tr -d '\r' | grep -m1 "^$char" | cut -c2-)
-case "$reading" in
-    "$syllable"[ˊˇˋ\ ]* | "$syllable") ;;
-    *) fail "key $key ($syllable) starts with $char, read '$reading'" ;;
-esac
+cells=$(utf8 a2.txt | grep -m1 "^$(printf %03d: "$key")")
+char=${cells:4:1}
+# The character's hint gives its reading first: ㄓ, then a tone mark or the example word, not
+# another zhuyin letter (U+3105-U+3129).
+reading=$(utf8 wttp.txt | grep -m1 "^$char")
+reading=${reading:1}
+rest=${reading#"$syllable"}
+next=$(printf %d "'${rest:0:1}")
+[ "$rest" != "$reading" ] && { [ "$next" -lt $((0x3105)) ] || [ "$next" -gt $((0x3129)) ]; } ||
+    fail "key $key ($syllable) starts with $char, read '$reading'"
 echo "key $key: $syllable, cell 0: $char ($reading)"
 
 step "start the keyboard in the zhuyin set"
