@@ -1,5 +1,6 @@
-// Regenerates the table set from the installed sources and compares it with tables/ byte for
-// byte: the committed files are exactly what the generator makes.
+// Regenerates the bundled table sets from the installed sources and compares them with
+// tables/ and tables-zhuyin/ byte for byte: the committed files are exactly what the generator
+// makes.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,17 @@ namespace {
 const char* const kFiles[] = {"a1.txt", "a2.txt", "a3.txt",  "b1.txt",  "b2.txt", "b3.txt",
                               "c1.txt", "c2.txt", "c3.txt",  "d1.txt",  "d2.txt", "d3.txt",
                               "e.txt",  "G.txt",  "wtt.txt", "wttp.txt"};
+
+// A committed set and the generator's option for it.
+struct BundledSet {
+    const char* name;
+    const char* folder;
+    const char* captions;
+};
+const BundledSet kSets[] = {
+    {"pinyin", QELVAN_TABLES_DIR, "pinyin"},
+    {"zhuyin", QELVAN_ZHUYIN_TABLES_DIR, "zhuyin"},
+};
 
 QString envOr(const char* name, const char* fallback) {
     return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name)
@@ -66,7 +78,10 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
     return "same lines";
 }
 
-TEST(TableRegeneration, GeneratorReproducesTheCommittedSet) {
+class TableRegeneration : public ::testing::TestWithParam<BundledSet> {};
+
+TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
+    const BundledSet& set = GetParam();
     const QString unicodeDir = envOr("QELVAN_UNICODE_DIR", "/usr/share/unicode");
     const QString rimeDir = envOr("QELVAN_RIME_DIR", "/usr/share/rime-data");
     const QStringList missing = missingSources(unicodeDir, rimeDir);
@@ -79,22 +94,28 @@ TEST(TableRegeneration, GeneratorReproducesTheCommittedSet) {
     ASSERT_TRUE(out.isValid());
     QProcess generator;
     generator.start(QStringLiteral(QELVAN_TABLEGEN),
-                    {"--unicode-dir", unicodeDir, "--rime-dir", rimeDir, out.path()});
+                    {"--unicode-dir", unicodeDir, "--rime-dir", rimeDir, "--captions",
+                     QString::fromLatin1(set.captions), out.path()});
     ASSERT_TRUE(generator.waitForStarted(-1)) << generator.errorString().toStdString();
     ASSERT_TRUE(generator.waitForFinished(-1));
     ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
 
-    const QDir committed(QStringLiteral(QELVAN_TABLES_DIR));
+    const QDir committed(QString::fromUtf8(set.folder));
+    const std::string folder = committed.dirName().toStdString();
     for (const char* name : kFiles) {
         SCOPED_TRACE(name);
         const QByteArray expected = readAll(committed.filePath(name));
         const QByteArray actual = readAll(QDir(out.path()).filePath(name));
-        ASSERT_FALSE(expected.isEmpty()) << "tables/" << name << " is missing or empty";
+        ASSERT_FALSE(expected.isEmpty()) << folder << "/" << name << " is missing or empty";
         EXPECT_TRUE(expected == actual)
-            << "tables/" << name << " differs from the generator's output at "
-            << firstDifference(expected, actual) << "; regenerate with: qelvan_tablegen tables";
+            << folder << "/" << name << " differs from the generator's output at "
+            << firstDifference(expected, actual) << "; regenerate with: qelvan_tablegen --captions "
+            << set.captions << " " << folder;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bundled, TableRegeneration, ::testing::ValuesIn(kSets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

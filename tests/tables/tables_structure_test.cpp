@@ -1,13 +1,16 @@
-// Reads the bundled table set through the keyboard's own readers and checks what the keyboard
+// Reads the bundled table sets through the keyboard's own readers and checks what the keyboard
 // relies on: the file format, the character set, where symbols and characters sit, and that
-// every phrase and every shown character can be found.
+// every phrase and every shown character can be found. The pinyin set (tables/) and the zhuyin
+// set (tables-zhuyin/) differ only in how the phonetic boards are ordered and captioned.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QStringEncoder>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,10 +26,21 @@
 namespace qelvan {
 namespace {
 
-const QDir kTables(QStringLiteral(QELVAN_TABLES_DIR));
+enum class Alphabet { Pinyin, Zhuyin };  // of the phonetic boards' order and captions
+struct BundledSet {
+    const char* name;
+    const char* folder;
+    Alphabet alphabet;
+};
+const BundledSet kSets[] = {
+    {"pinyin", QELVAN_TABLES_DIR, Alphabet::Pinyin},
+    {"zhuyin", QELVAN_ZHUYIN_TABLES_DIR, Alphabet::Zhuyin},
+};
 
 constexpr int kMaxTitleWidth = 32;   // half-width units the title label holds
 constexpr int kMaxCaptionWidth = 4;  // a key holds two full-width or four half-width characters
+// A zhuyin syllable has up to three letters; the key draws such a caption a size smaller.
+constexpr int kMaxZhuyinCaptionWidth = 6;
 
 // Keys that the keyboard treats as symbol keys on each board (no phrases, repeat typing): they
 // must hold symbol groups, never hanzi.
@@ -86,26 +100,39 @@ int displayWidth(const QString& text) {
     return width;
 }
 
-QStringList lines(const char* name) {
-    TableLines read = readTableLines(kTables.filePath(QString::fromLatin1(name)));
+bool isZhuyinLetter(QChar c) {
+    return c >= QChar(0x3105) && c <= QChar(0x3129);  // ㄅ to ㄩ, in zhuyin order
+}
+
+QStringList lines(const QDir& tables, const char* name) {
+    TableLines read = readTableLines(tables.filePath(QString::fromLatin1(name)));
     EXPECT_FALSE(read.error) << name;
     QStringList result;
     for (qsizetype i = 0; i < read.lines.size(); ++i) result << read.lines[i].toString();
     return result;
 }
 
-class TableSet : public ::testing::Test {
+class TableSet : public ::testing::TestWithParam<BundledSet> {
   protected:
-    static void SetUpTestSuite() {
-        data_ = std::make_unique<TableData>();
-        ASSERT_FALSE(loadTables(kTables, *data_));
-        ASSERT_FALSE(buildPhraseIndex(kTables, *data_));
-        ASSERT_FALSE(loadHints(kTables, *data_));
+    void SetUp() override {
+        // Each set is read once for all its tests.
+        static std::map<std::string, std::unique_ptr<TableData>> loaded;
+        std::unique_ptr<TableData>& slot = loaded[GetParam().name];
+        if (!slot) {
+            auto data = std::make_unique<TableData>();
+            ASSERT_FALSE(loadTables(tables(), *data));
+            ASSERT_FALSE(buildPhraseIndex(tables(), *data));
+            ASSERT_FALSE(loadHints(tables(), *data));
+            slot = std::move(data);
+        }
+        data_ = slot.get();
     }
-    static void TearDownTestSuite() { data_.reset(); }
+
+    QDir tables() const { return QDir(QString::fromUtf8(GetParam().folder)); }
+    QStringList lines(const char* name) const { return qelvan::lines(tables(), name); }
 
     // Every character on any key of any board.
-    static QSet<QString> boardCharacters() {
+    QSet<QString> boardCharacters() const {
         QSet<QString> all;
         for (const BoardTables& board : data_->boards) {
             for (const QString& cells : board.cells) {
@@ -114,7 +141,7 @@ class TableSet : public ::testing::Test {
         }
         return all;
     }
-    static QSet<QString> hanziOf(int board) {
+    QSet<QString> hanziOf(int board) const {
         QSet<QString> out;
         for (const QString& cells : data_->boards[board].cells) {
             for (const QString& ch : splitCharacters(cells)) {
@@ -124,14 +151,13 @@ class TableSet : public ::testing::Test {
         return out;
     }
 
-    static std::unique_ptr<TableData> data_;
+    const TableData* data_ = nullptr;
 };
-std::unique_ptr<TableData> TableSet::data_;
 
-TEST_F(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
+TEST_P(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
     for (const char* name : kTableFileNames) {
         SCOPED_TRACE(name);
-        QFile file(kTables.filePath(QString::fromLatin1(name)));
+        QFile file(tables().filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         ASSERT_FALSE(bytes.isEmpty());
@@ -170,7 +196,7 @@ TEST_F(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
     }
 }
 
-TEST_F(TableSet, BoardFilesHave121PrefixedLines) {
+TEST_P(TableSet, BoardFilesHave121PrefixedLines) {
     for (const Board& board : kBoards) {
         for (const char* name : board.files) {
             SCOPED_TRACE(name);
@@ -182,14 +208,17 @@ TEST_F(TableSet, BoardFilesHave121PrefixedLines) {
     }
 }
 
-TEST_F(TableSet, KeysHoldFittingGroupsCaptionsAndTitles) {
+TEST_P(TableSet, KeysHoldFittingGroupsCaptionsAndTitles) {
     for (int b = 0; b < kBoardCount; ++b) {
         const BoardTables& board = data_->boards[b];
         for (int k = 0; k < kKeyCount; ++k) {
             SCOPED_TRACE(std::string(kBoards[b].name) + " key " + std::to_string(k));
             EXPECT_LE(characterCount(board.cells[k]), kCellCount);
             EXPECT_LE(characterCount(board.keys[k]), 4);
-            EXPECT_LE(displayWidth(board.keys[k]), kMaxCaptionWidth) << board.keys[k].toStdString();
+            const bool zhuyinCaption = !board.keys[k].isEmpty() && isZhuyinLetter(board.keys[k][0]);
+            EXPECT_LE(displayWidth(board.keys[k]),
+                      zhuyinCaption ? kMaxZhuyinCaptionWidth : kMaxCaptionWidth)
+                << board.keys[k].toStdString();
             EXPECT_LE(displayWidth(board.titles[k]), kMaxTitleWidth)
                 << board.titles[k].toStdString();
             // A caption or title with "&" would lose it to the access-key convention.
@@ -202,7 +231,7 @@ TEST_F(TableSet, KeysHoldFittingGroupsCaptionsAndTitles) {
     }
 }
 
-TEST_F(TableSet, SymbolsSitOnSymbolKeysAndAmpersandCellsInAsciiGroups) {
+TEST_P(TableSet, SymbolsSitOnSymbolKeysAndAmpersandCellsInAsciiGroups) {
     for (int b = 0; b < kBoardCount; ++b) {
         const int ampersandKey = kBoards[b].ampersandKey;
         const int ampersandCell = kBoards[b].ampersandCell;
@@ -225,7 +254,70 @@ TEST_F(TableSet, SymbolsSitOnSymbolKeysAndAmpersandCellsInAsciiGroups) {
     }
 }
 
-TEST_F(TableSet, EachBoardHoldsEachHanziOnceAndLevelsSplitTheSet) {
+// The first reading of each character's hint, without its tone: 的 -> ㄉㄜ.
+QHash<QString, QString> firstReadings(const TableData& data) {
+    QHash<QString, QString> readings;
+    for (int i = 0; i < data.hintCount; ++i) {
+        const QString line = data.hintLines[i].toString();
+        const QString ch = firstCharacter(line);
+        if (readings.contains(ch)) continue;  // the keyboard finds the first line
+        qsizetype at = ch.size();
+        if (at < line.size() && line[at] == QChar(0x02D9)) ++at;  // the light tone's mark
+        QString reading;
+        while (at < line.size() && isZhuyinLetter(line[at])) reading += line[at++];
+        readings.insert(ch, reading);
+    }
+    return readings;
+}
+
+// On the zhuyin set's phonetic boards the characters run in zhuyin order of their reading
+// (ㄅ ㄆ ㄇ ... ㄙ, then the syllables without an initial; Unicode keeps the letters in that
+// order), a colour band holds whole initials, and each key is captioned with the reading of its
+// first character, marked "+" where it goes on with the syllable of the key before.
+TEST_P(TableSet, ZhuyinBoardsRunInZhuyinOrderWithTheirReadingsAsCaptions) {
+    if (GetParam().alphabet != Alphabet::Zhuyin) GTEST_SKIP() << "pinyin captions";
+    const QHash<QString, QString> readings = firstReadings(*data_);
+    for (int b : {0, 1}) {
+        const BoardTables& board = data_->boards[b];
+        QString previous;  // reading of the last character seen
+        std::map<QChar, int> bandOfLetter;
+        int keysSeen = 0;
+        for (int k = 0; k < kKeyCount; ++k) {
+            if (kSymbolKeys[b].contains(k) || (b == 0 && k == kCentreKey)) continue;
+            if (k == kBoards[b].ampersandKey - kFirstKey) continue;
+            const QStringList cells = splitCharacters(board.cells[k]);
+            if (cells.isEmpty()) continue;
+            SCOPED_TRACE(std::string(kBoards[b].name) + " key " + std::to_string(k));
+            ++keysSeen;
+            // The band: how many bands close before the key.
+            const auto& bounds = kBoards[b].bandBounds;
+            const int band = int(std::count_if(bounds.begin(), bounds.end(), [&](int bound) {
+                return bound != 0 && bound < kFirstKey + k;
+            }));
+            const QString first = readings.value(cells.front());
+            ASSERT_FALSE(first.isEmpty()) << cells.front().toStdString();
+            const bool continues = first == previous;
+            QString caption = first;
+            if (continues && first.size() <= 2) caption += QLatin1Char('+');
+            EXPECT_EQ(board.keys[k].toStdString(), caption.toStdString())
+                << board.titles[k].toStdString();
+            for (const QString& ch : cells) {
+                const QString reading = readings.value(ch);
+                ASSERT_FALSE(reading.isEmpty()) << ch.toStdString();
+                EXPECT_LE(previous, reading) << ch.toStdString() << " (" << reading.toStdString()
+                                             << ") after " << previous.toStdString();
+                const auto it = bandOfLetter.emplace(reading.front(), band).first;
+                EXPECT_EQ(it->second, band)
+                    << ch.toStdString() << ": " << reading.left(1).toStdString()
+                    << " spread over two bands";
+                previous = reading;
+            }
+        }
+        EXPECT_GT(keysSeen, 100) << kBoards[b].name;
+    }
+}
+
+TEST_P(TableSet, EachBoardHoldsEachHanziOnceAndLevelsSplitTheSet) {
     for (int b = 0; b < kBoardCount; ++b) {
         SCOPED_TRACE(kBoards[b].name);
         std::map<QString, int> keyOf;
@@ -251,7 +343,7 @@ TEST_F(TableSet, EachBoardHoldsEachHanziOnceAndLevelsSplitTheSet) {
     EXPECT_FALSE(hanziOf(2).intersects(hanziOf(3)));
 }
 
-TEST_F(TableSet, PhrasesRunOncePerHeadAndAreFound) {
+TEST_P(TableSet, PhrasesRunOncePerHeadAndAreFound) {
     const QStringList read = lines("wtt.txt");
     ASSERT_FALSE(read.isEmpty());
     ASSERT_LE(read.size(), kPhraseCapacity);
@@ -288,7 +380,7 @@ TEST_F(TableSet, PhrasesRunOncePerHeadAndAreFound) {
     }
 }
 
-TEST_F(TableSet, EveryShownCharacterHasAHint) {
+TEST_P(TableSet, EveryShownCharacterHasAHint) {
     const QStringList read = lines("wttp.txt");
     ASSERT_LE(read.size(), kHintCapacity);
     EXPECT_EQ(data_->hintCount, read.size());
@@ -315,7 +407,7 @@ TEST_F(TableSet, EveryShownCharacterHasAHint) {
     }
 }
 
-TEST_F(TableSet, SymbolPageAndGreetingFit) {
+TEST_P(TableSet, SymbolPageAndGreetingFit) {
     const int symbols = int(characterCount(data_->symbolLine));
     EXPECT_GT(symbols, 0);
     EXPECT_LE(symbols, kCellCount - 1);  // the back cell takes the 42nd place
@@ -325,6 +417,9 @@ TEST_F(TableSet, SymbolPageAndGreetingFit) {
     EXPECT_GT(characterCount(data_->startLine), 0);
     EXPECT_LE(characterCount(data_->startLine), 24);  // cells 0-23
 }
+
+INSTANTIATE_TEST_SUITE_P(Bundled, TableSet, ::testing::ValuesIn(kSets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qelvan

@@ -109,6 +109,38 @@ std::string letterUnitName(int unit) {
     return unit == 0 ? "a e o" : std::string(1, kConsonants[unit - 1]);
 }
 
+// Zhuyin boards are cut by the first letter of the syllable in zhuyin order: the 21 initials
+// ㄅ to ㄙ, then the syllables without an initial: those of a bare final (ㄚ to ㄦ) as one unit,
+// then those that begin with ㄧ, ㄨ and ㄩ. Unicode keeps the letters in zhuyin order.
+constexpr int kZhuyinUnits = 25;
+constexpr int kBareFinals = 21;
+
+int zhuyinUnit(const Text& spelling) {
+    if (spelling.empty()) return -1;
+    const char32_t c = spelling[0];
+    if (c >= U'ㄅ' && c <= U'ㄙ') return int(c - U'ㄅ');
+    if (c >= U'ㄚ' && c <= U'ㄦ') return kBareFinals;
+    if (c >= U'ㄧ' && c <= U'ㄩ') return kBareFinals + 1 + int(c - U'ㄧ');
+    return -1;
+}
+
+std::string zhuyinUnitName(int unit) {
+    Text name;
+    if (unit < kBareFinals) {
+        name = Text(1, char32_t(U'ㄅ' + unit));
+    } else if (unit == kBareFinals) {
+        name = U"ㄚ-ㄦ";
+    } else {
+        name = Text(1, char32_t(U'ㄧ' + (unit - kBareFinals - 1)));
+    }
+    return toQString(name).toStdString();
+}
+
+// A toneless syllable in zhuyin: "bian" -> ㄅㄧㄢ.
+Text zhuyinSyllable(const std::string& syllable) {
+    return zhuyin(syllable + "1");
+}
+
 // Radicals whose own character Big5 lacks: a look-alike or a member character to show on the
 // key, and the radical's common name for the title.
 struct RadicalLabel {
@@ -158,7 +190,7 @@ struct CharInfo {
     int rank = 0;
     std::int64_t weight = 0;
     std::string syllable;  // toneless
-    int letter = -1;       // letter unit
+    int letter = -1;       // first-letter unit in the alphabet of the phonetic boards
     int syllableGroup = -1;
     int radical = 0;
     int residual = 0;
@@ -183,6 +215,8 @@ class Generator {
     void buildPhrases();
     void buildHints();
     void computeStats();
+    bool byZhuyin() const { return options_.captions == Captions::Zhuyin; }
+    int letterUnits() const { return byZhuyin() ? kZhuyinUnits : kLetterUnits; }
     std::vector<KeyPlan> tidiestPacking(const std::vector<int>& sizes, int keys) const;
     Text radicalGlyph(int radical) const;
     Text radicalTitleLabel(int radical) const;
@@ -195,7 +229,7 @@ class Generator {
     Corpus corpus_;
     std::unordered_map<char32_t, CharReadings> readings_;
     std::vector<CharInfo> chars_;                   // candidates, most used first
-    std::vector<std::string> syllables_;            // by group id
+    std::vector<std::string> syllables_;            // by group id, in the boards' alphabet order
     std::vector<int> level1_, pinyin2_, radical2_;  // indexes into chars_, in rank order
     std::vector<int> cutsP1_, cutsP2_, cutsR1_, cutsR2_;
     TableSet set_;
@@ -204,7 +238,9 @@ class Generator {
 void Generator::collectCharacters() {
     corpus_ = buildCorpus(sources_, big5_);
     readings_ = chooseReadings(sources_, big5_, corpus_);
-    std::set<std::pair<int, std::string>> syllables;
+    // The syllables by unit, then by spelling in the boards' alphabet.
+    std::map<std::pair<int, Text>, std::string> syllables;
+    std::vector<Text> spellings;  // of chars_
     for (char32_t c : corpus_.ranking) {
         const auto r = readings_.find(c);
         const auto rs = sources_.unihan.radicalStrokes.find(c);
@@ -214,19 +250,23 @@ void Generator::collectCharacters() {
         info.rank = corpus_.rank.at(c);
         info.weight = corpus_.frequency(c);
         info.syllable = withoutTone(r->second.readings.front());
-        info.letter = letterUnit(info.syllable);
+        const Text spelling = byZhuyin() ? zhuyinSyllable(info.syllable) : ascii(info.syllable);
+        info.letter = byZhuyin() ? zhuyinUnit(spelling) : letterUnit(info.syllable);
         info.radical = rs->second.radical;
         info.residual = rs->second.residual;
         if (info.letter < 0 || info.radical < 1 || info.radical > 214) continue;
-        syllables.insert({info.letter, info.syllable});
+        syllables.emplace(std::pair{info.letter, spelling}, info.syllable);
         chars_.push_back(info);
+        spellings.push_back(spelling);
     }
-    std::map<std::string, int> groupOf;
-    for (const auto& [unit, s] : syllables) {
-        groupOf[s] = int(syllables_.size());
+    // Pinyin syllables of one spelling (r and er are both ㄦ) make one group.
+    std::map<Text, int> groupOf;
+    for (const auto& [key, s] : syllables) {
+        groupOf[key.second] = int(syllables_.size());
         syllables_.push_back(s);
     }
-    for (CharInfo& info : chars_) info.syllableGroup = groupOf.at(info.syllable);
+    for (std::size_t i = 0; i < chars_.size(); ++i)
+        chars_[i].syllableGroup = groupOf.at(spellings[i]);
 }
 
 // Level I: the most used characters that fit both level I boards, taken in order of use.
@@ -269,7 +309,7 @@ void Generator::chooseLevels() {
 
     const auto capsP1 = capacities(PinyinI), capsR1 = capacities(RadicalI);
     const auto pinyinAll = pinyinCandidates(all);
-    cutsP1_ = chooseCuts(pinyinAll, kLetterUnits, syllableCount, capsP1, options_.policy);
+    cutsP1_ = chooseCuts(pinyinAll, letterUnits(), syllableCount, capsP1, options_.policy);
     const std::vector<int> pinyinFit = taken(all, pinyinAll, cutsP1_, capsP1, syllableCount);
     cutsR1_ = chooseCuts(radicalCandidates(pinyinFit), 214, 215, capsR1, options_.policy);
 
@@ -295,7 +335,7 @@ void Generator::chooseLevels() {
     }
     const auto capsP2 = capacities(PinyinII), capsR2 = capacities(RadicalII);
     const auto pinyinRest = pinyinCandidates(rest);
-    cutsP2_ = chooseCuts(pinyinRest, kLetterUnits, syllableCount, capsP2, options_.policy);
+    cutsP2_ = chooseCuts(pinyinRest, letterUnits(), syllableCount, capsP2, options_.policy);
     pinyin2_ = taken(rest, pinyinRest, cutsP2_, capsP2, syllableCount);
     const auto radicalRest = radicalCandidates(rest);
     cutsR2_ = chooseCuts(radicalRest, 214, 215, capsR2, options_.policy);
@@ -346,14 +386,14 @@ void Generator::buildPinyinBoard(Board board, const std::vector<int>& members,
                 const auto& list = groups[ids[part.group]];
                 for (int n = 0; n < part.count; ++n) cells += chars_[list[part.first + n]].c;
                 const std::string& s = syllables_[ids[part.group]];
-                Text token = ascii(s);
+                Text token = byZhuyin() ? zhuyinSyllable(s) : ascii(s);
                 ++seen[part.group];
                 if (spread[part.group] > 1) {
                     token +=
                         U'(' + number(seen[part.group]) + U'/' + number(spread[part.group]) + U')';
                 }
                 plain.push_back(token);
-                full.push_back(token + U' ' + zhuyin(s + "1"));
+                full.push_back(token + U' ' + (byZhuyin() ? ascii(s) : zhuyinSyllable(s)));
             }
             auto join = [](const std::vector<Text>& tokens) {
                 Text t;
@@ -367,11 +407,19 @@ void Generator::buildPinyinBoard(Board board, const std::vector<int>& members,
             }
             const KeyPart& first = plans[k].front();
             const std::string& s = syllables_[ids[first.group]];
-            std::string caption = shortSyllable(s, 4);
-            if (first.first > 0 && s.size() + 1 <= 4) caption = s + "+";
+            Text caption;
+            if (byZhuyin()) {
+                // A zhuyin syllable has at most three letters, each as wide as two of a pinyin
+                // caption: the continuation mark goes on where the key still shows it whole.
+                caption = zhuyinSyllable(s);
+                if (first.first > 0 && caption.size() <= 2) caption += U'+';
+            } else {
+                caption = ascii(shortSyllable(s, 4));
+                if (first.first > 0 && s.size() + 1 <= 4) caption = ascii(s + "+");
+            }
             text.cells[key] = cells;
             text.titles[key] = title;
-            text.captions[key] = ascii(caption);
+            text.captions[key] = caption;
         }
     }
     if (board == PinyinI) {
@@ -564,12 +612,13 @@ void Generator::computeStats() {
     stats_.coverageAllOfHan = all.first * double(corpus_.hanziTotal) / double(han);
     stats_.perBoard = {int(level1_.size()), int(level1_.size() + pinyin2_.size()),
                        int(level1_.size()), int(level1_.size() + radical2_.size())};
+    auto unitName = byZhuyin() ? zhuyinUnitName : letterUnitName;
     auto pinyinBands = [&](const char* name, const std::vector<int>& cuts, Board board) {
         for (std::size_t j = 0; j + 1 < cuts.size(); ++j) {
             const auto& keys = bandKeys(board)[j];
             std::string note = std::string(name) + " keys " + std::to_string(keys.front()) + "-" +
-                               std::to_string(keys.back()) + ": " + letterUnitName(cuts[j]);
-            if (cuts[j + 1] - 1 != cuts[j]) note += " to " + letterUnitName(cuts[j + 1] - 1);
+                               std::to_string(keys.back()) + ": " + unitName(cuts[j]);
+            if (cuts[j + 1] - 1 != cuts[j]) note += " to " + unitName(cuts[j + 1] - 1);
             stats_.bandNotes.push_back(note);
         }
     };
@@ -585,8 +634,8 @@ void Generator::computeStats() {
                                        label(cuts[j] + 1) + " to " + label(cuts[j + 1]));
         }
     };
-    pinyinBands("pinyin I", cutsP1_, PinyinI);
-    pinyinBands("pinyin II", cutsP2_, PinyinII);
+    pinyinBands(byZhuyin() ? "zhuyin I" : "pinyin I", cutsP1_, PinyinI);
+    pinyinBands(byZhuyin() ? "zhuyin II" : "pinyin II", cutsP2_, PinyinII);
     radicalBands("radical I", cutsR1_, RadicalI);
     radicalBands("radical II", cutsR2_, RadicalII);
 }

@@ -31,7 +31,11 @@ struct TableSet {
     std::vector<Text> hints;
 };
 
+// The alphabet the phonetic boards (a*.txt, b*.txt) are ordered and captioned by.
+enum class Captions { Pinyin, Zhuyin };
+
 struct GeneratorOptions {
+    Captions captions = Captions::Pinyin;
     PackPolicy policy;
     std::int64_t phraseMinFrequency = 50;  // essay frequency a phrase needs
     int phrasesPerHead = 41;               // what the grid can offer after a head
