@@ -284,16 +284,15 @@ TEST_P(TableSet, ZhuyinBoardsRunInZhuyinOrderWithTheirReadingsAsCaptions) {
         int keysSeen = 0;
         for (int k = 0; k < kKeyCount; ++k) {
             if (kSymbolKeys[b].contains(k) || (b == 0 && k == kCentreKey)) continue;
-            if (k == kBoards[b].ampersandKey - kFirstKey) continue;
+            if (k == kBoards[b].ampersandKey) continue;
             const QStringList cells = splitCharacters(board.cells[k]);
             if (cells.isEmpty()) continue;
             SCOPED_TRACE(std::string(kBoards[b].name) + " key " + std::to_string(k));
             ++keysSeen;
             // The band: how many bands close before the key.
-            const auto& bounds = kBoards[b].bandBounds;
-            const int band = int(std::count_if(bounds.begin(), bounds.end(), [&](int bound) {
-                return bound != 0 && bound < kFirstKey + k;
-            }));
+            const BandEnds& ends = kBoards[b].bandEnds;
+            const int band =
+                int(std::count_if(ends.begin(), ends.end(), [&](int end) { return end < k; }));
             const QString first = readings.value(cells.front());
             ASSERT_FALSE(first.isEmpty()) << cells.front().toStdString();
             const bool continues = first == previous;
