@@ -27,9 +27,10 @@ void KeyboardSide::placePointer(PointerGoal goal) {
     const QPoint corner = window.cornerTwips(goal);
     const ScreenRect rect = desktop.windowRect(window.handle());
     const bool composition = window.isComposition();
+    const double zoom = window.zoom();
     const QPoint p = goal.place == PointerGoal::Place::Key
-                         ? keyPointerPosition(corner.x(), corner.y(), rect, composition)
-                         : cellPointerPosition(corner.x(), corner.y(), rect, composition);
+                         ? keyPointerPosition(corner.x(), corner.y(), rect, composition, zoom)
+                         : cellPointerPosition(corner.x(), corner.y(), rect, composition, zoom);
     desktop.setPointerPos(p.x(), p.y());
 }
 

@@ -14,23 +14,24 @@ constexpr Divisors kKeyDivisors{14.4, 14.0, 14.2};
 constexpr Divisors kCellDivisors{12.4, 13.4, 13.9};
 
 QPoint position(int leftTwips, int topTwips, const ScreenRect& rect, bool isComposition,
-                const Divisors& d) {
+                double zoom, const Divisors& d) {
     // Rounded as sums, halves to even.
-    const double x = rect.left + leftTwips / d.horizontal;
-    const double y = rect.top + topTwips / (isComposition ? d.verticalComposition : d.vertical);
+    const double x = rect.left + leftTwips / d.horizontal * zoom;
+    const double y =
+        rect.top + topTwips / (isComposition ? d.verticalComposition : d.vertical) * zoom;
     return QPoint(int(std::lrint(x)), int(std::lrint(y)));
 }
 
 }  // namespace
 
 QPoint keyPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect,
-                          bool isComposition) {
-    return position(leftTwips, topTwips, windowRect, isComposition, kKeyDivisors);
+                          bool isComposition, double zoom) {
+    return position(leftTwips, topTwips, windowRect, isComposition, zoom, kKeyDivisors);
 }
 
 QPoint cellPointerPosition(int leftTwips, int topTwips, const ScreenRect& windowRect,
-                           bool isComposition) {
-    return position(leftTwips, topTwips, windowRect, isComposition, kCellDivisors);
+                           bool isComposition, double zoom) {
+    return position(leftTwips, topTwips, windowRect, isComposition, zoom, kCellDivisors);
 }
 
 }  // namespace qelvan

@@ -1,16 +1,22 @@
 #include "windows/artwork.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace qelvan {
 namespace {
 
-QPixmap canvas(int w, int h) {
-    QPixmap pixmap(w, h);
+// A transparent picture of w x h logical pixels at the given scale, as sharp as the screen's
+// pixels allow; paint on it in unscaled units after QPainter::scale(scale, scale).
+QPixmap canvas(int w, int h, double scale = 1) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(int(std::ceil(w * scale * ratio)), int(std::ceil(h * scale * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
@@ -40,9 +46,10 @@ void upArrowMark(QPainter& p, QRectF r) {
 }
 
 // A red circular button with a white cross.
-QPixmap closeButton(int width, int height) {
-    QPixmap pm = canvas(width, height);
+QPixmap closeButton(int width, int height, double scale) {
+    QPixmap pm = canvas(width, height, scale);
     QPainter p(&pm);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient g(QPointF(width * 0.375, height * 0.3125), std::min(width, height) * 0.5625);
     g.setColorAt(0, QColor(255, 120, 110));
@@ -58,13 +65,14 @@ QPixmap closeButton(int width, int height) {
 
 }  // namespace
 
-QPixmap pictureOf(Picture picture) {
+QPixmap pictureOf(Picture picture, double scale) {
     switch (picture) {
         case Picture::None:
             return {};
         case Picture::Backspace: {
-            QPixmap pm = canvas(27, 13);
+            QPixmap pm = canvas(27, 13, scale);
             QPainter p(&pm);
+            p.scale(scale, scale);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(Qt::black, 1.6));
             cross(p, QRectF(2, 3, 7, 7));
@@ -72,8 +80,9 @@ QPixmap pictureOf(Picture picture) {
             return pm;
         }
         case Picture::Delete: {
-            QPixmap pm = canvas(29, 14);
+            QPixmap pm = canvas(29, 14, scale);
             QPainter p(&pm);
+            p.scale(scale, scale);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(Qt::black, 1.6));
             arrow(p, QPointF(2, 7), QPointF(16, 7), 4);
@@ -81,8 +90,9 @@ QPixmap pictureOf(Picture picture) {
             return pm;
         }
         case Picture::Tab: {
-            QPixmap pm = canvas(34, 14);
+            QPixmap pm = canvas(34, 14, scale);
             QPainter p(&pm);
+            p.scale(scale, scale);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(Qt::black, 1.6));
             arrow(p, QPointF(2, 7), QPointF(20, 7), 4);
@@ -91,8 +101,9 @@ QPixmap pictureOf(Picture picture) {
             return pm;
         }
         case Picture::Enter: {
-            QPixmap pm = canvas(22, 17);
+            QPixmap pm = canvas(22, 17, scale);
             QPainter p(&pm);
+            p.scale(scale, scale);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(Qt::black, 1.8));
             p.drawLine(QPointF(18, 2), QPointF(18, 11));
@@ -100,15 +111,16 @@ QPixmap pictureOf(Picture picture) {
             return pm;
         }
         case Picture::Minimise: {
-            QPixmap pm = canvas(13, 13);
+            QPixmap pm = canvas(13, 13, scale);
             QPainter p(&pm);
+            p.scale(scale, scale);
             p.fillRect(QRect(2, 8, 9, 3), Qt::black);
             return pm;
         }
         case Picture::Close:
-            return closeButton(16, 16);
+            return closeButton(16, 16, scale);
         case Picture::BoardClose:
-            return closeButton(14, 15);
+            return closeButton(14, 15, scale);
     }
     return {};
 }

@@ -9,7 +9,8 @@ namespace qelvan {
 // The keyboard's pictures, drawn by the program itself.
 enum class Picture { None, Backspace, Delete, Tab, Enter, Minimise, Close, BoardClose };
 
-QPixmap pictureOf(Picture picture);
+// The picture drawn at the given scale of its own size.
+QPixmap pictureOf(Picture picture, double scale = 1);
 // Dark green texture for the window background.
 QPixmap backgroundTexture(int width, int height);
 // The shuttle on its launch pad; the composition board's carries an up-arrow mark.

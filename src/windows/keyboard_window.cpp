@@ -11,12 +11,8 @@
 namespace qelvan {
 namespace {
 
-QRect twipsToPixels(int left, int top, int width, int height) {
-    return QRect(int(std::lrint(left / double(kTwipsPerPixel))),
-                 int(std::lrint(top / double(kTwipsPerPixel))),
-                 int(std::lrint(width / double(kTwipsPerPixel))),
-                 int(std::lrint(height / double(kTwipsPerPixel))));
-}
+constexpr int kCellWidth = 495, kCellHeight = 375, kKeyWidth = 495, kKeyHeight = 255;
+constexpr double kCellFont = kStartFont, kKeyFont = 9, kTextBoxFont = 10.5;
 
 QCursor cursorOf(PointerShape shape, bool composition) {
     switch (shape) {
@@ -55,11 +51,12 @@ QFont keyboardFont(const QString& family, double points, bool bold) {
     return font;
 }
 
-KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition)
+KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
     : QWidget(nullptr),
       desktop_(desktop),
       composition_(composition),
-      layout_(composition ? compositionBoardLayout() : directWindowLayout()) {
+      layout_(composition ? compositionBoardLayout() : directWindowLayout()),
+      zoom_(zoom) {
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
     // The direct window must never take the focus from the application it types into; the
     // composition board needs it for its text box.
@@ -68,25 +65,64 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Qelvan"));
     setWindowIcon(keyboardIcon(composition));
-    setFixedSize(twipsToPixels(0, 0, layout_.width, layout_.height).size());
     setMouseTracking(true);
-    background_ = backgroundTexture(layout_.backgroundWidth, layout_.backgroundHeight);
 
     buildControls();
+    layOut();
     connectControls();
     desktop_.prepareKeyboardWindow(handle(), composition);
 }
 
 KeyboardWindow::~KeyboardWindow() = default;
 
+QRect KeyboardWindow::toPixels(int left, int top, int width, int height) const {
+    const double perTwip = zoom_ / kTwipsPerPixel;
+    return QRect(int(std::lrint(left * perTwip)), int(std::lrint(top * perTwip)),
+                 int(std::lrint(width * perTwip)), int(std::lrint(height * perTwip)));
+}
+
+void KeyboardWindow::setZoom(double zoom) {
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    layOut();
+}
+
+// Places and sizes everything at the window's zoom: geometry, fonts and pictures are made anew
+// at the size they are shown, so they stay sharp.
+void KeyboardWindow::layOut() {
+    setFixedSize(toPixels(0, 0, layout_.width, layout_.height).size());
+    background_ = backgroundTexture(int(std::ceil(layout_.backgroundWidth * zoom_)),
+                                    int(std::ceil(layout_.backgroundHeight * zoom_)));
+    for (const ControlSpec& entry : layout_.controls) {
+        ControlButton* button = controls_.at(entry.id);
+        button->setGeometry(toPixels(entry.left, entry.top, entry.width, entry.height));
+        button->setFont(
+            keyboardFont(entry.id == ControlId::Title ? QStringLiteral("宋体") : layout_.fontFamily,
+                         entry.fontPoints * zoom_, entry.bold));
+        if (entry.picture != Picture::None) button->setPicture(pictureOf(entry.picture, zoom_));
+    }
+    for (int i = 0; i < kCellCount; ++i) {
+        cells_[i]->setGeometry(
+            toPixels(layout_.cellLeft(i), layout_.cellTop(i), kCellWidth, kCellHeight));
+        QFont f = cells_[i]->font();
+        f.setPointSizeF(kCellFont * zoom_);
+        cells_[i]->setFont(f);
+    }
+    const QFont keyFont = keyboardFont(QStringLiteral("宋体"), kKeyFont * zoom_);
+    for (int k = 0; k < kKeyCount; ++k) {
+        keys_[k]->setGeometry(toPixels(layout_.keyLeft(k), layout_.keyTop(k), kKeyWidth, kKeyHeight));
+        keys_[k]->setFont(keyFont);
+    }
+    if (textBox_) {
+        textBox_->setGeometry(toPixels(120, 120, 8415, 1095));
+        textBox_->setFont(keyboardFont(QStringLiteral("宋体"), kTextBoxFont * zoom_));
+    }
+    update();
+}
+
 ControlButton* KeyboardWindow::makeButton(const ControlSpec& entry) {
     auto* button = new ControlButton(this, entry.face);
-    button->setGeometry(twipsToPixels(entry.left, entry.top, entry.width, entry.height));
-    button->setFont(
-        keyboardFont(entry.id == ControlId::Title ? QStringLiteral("宋体") : layout_.fontFamily,
-                     entry.fontPoints, entry.bold));
     button->setCaption(entry.caption);
-    if (entry.picture != Picture::None) button->setPicture(pictureOf(entry.picture));
     if (!entry.tooltip.isEmpty()) button->setToolTip(entry.tooltip);
     if (entry.pointer != PointerShape::Window)
         button->setCursor(cursorOf(entry.pointer, composition_));
@@ -97,24 +133,15 @@ void KeyboardWindow::buildControls() {
     for (const ControlSpec& entry : layout_.controls) controls_[entry.id] = makeButton(entry);
     title().setBackColour(0xFFFFFF);
 
-    const QFont cellFont = keyboardFont(QStringLiteral("宋体"), kStartFont);
+    const QFont cellFont = keyboardFont(QStringLiteral("宋体"), kCellFont);
     for (int i = 0; i < kCellCount; ++i) {
         auto* cell = new ControlButton(this);
-        cell->setGeometry(twipsToPixels(layout_.cellLeft(i), layout_.cellTop(i), 495, 375));
         cell->setFont(cellFont);
         cells_[i] = cell;
     }
-    const QFont keyFont = keyboardFont(QStringLiteral("宋体"), 9);
-    for (int k = 0; k < kKeyCount; ++k) {
-        auto* key = new ControlButton(this);
-        key->setGeometry(twipsToPixels(layout_.keyLeft(k), layout_.keyTop(k), 495, 255));
-        key->setFont(keyFont);
-        keys_[k] = key;
-    }
+    for (int k = 0; k < kKeyCount; ++k) keys_[k] = new ControlButton(this);
     if (layout_.hasTextBox) {
         textBox_ = new QPlainTextEdit(this);
-        textBox_->setGeometry(twipsToPixels(120, 120, 8415, 1095));
-        textBox_->setFont(keyboardFont(QStringLiteral("宋体"), 10.5));
         textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         textBox_->viewport()->setCursor(Qt::IBeamCursor);
         textBoxSender_ = std::make_unique<TextBoxSender>(textBox_);
@@ -176,7 +203,7 @@ void KeyboardWindow::showModel(const KeyboardModel& model) {
     for (int i = 0; i < kCellCount; ++i) {
         const GridCell& c = model.cell(i);
         cells_[i]->setCaption(c.text);
-        cells_[i]->setFontSize(c.points);
+        cells_[i]->setFontSize(c.points * zoom_);
         cells_[i]->setBackColour(model.cellColour(i));
     }
     for (int k = 0; k < kKeyCount; ++k) keys_[k]->setBackColour(model.keyColour(k));
@@ -198,7 +225,8 @@ QPoint KeyboardWindow::cornerTwips(PointerGoal goal) const {
     // inside the control at any display scale.
     const QWidget* control =
         goal.place == PointerGoal::Place::Key ? keys_[goal.index] : cells_[goal.index];
-    return control->pos() * kTwipsPerPixel;
+    return QPoint(int(std::lrint(control->x() * kTwipsPerPixel / zoom_)),
+                  int(std::lrint(control->y() * kTwipsPerPixel / zoom_)));
 }
 
 QSystemTrayIcon& KeyboardWindow::tray() {

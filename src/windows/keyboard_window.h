@@ -23,7 +23,8 @@ namespace qelvan {
 class KeyboardWindow : public QWidget {
     Q_OBJECT
   public:
-    KeyboardWindow(Desktop& desktop, bool composition);
+    // zoom: the keyboard's own size on top of the desktop's scaling, 1 to 3.
+    KeyboardWindow(Desktop& desktop, bool composition, double zoom = 1);
     ~KeyboardWindow() override;
 
     bool isComposition() const { return composition_; }
@@ -45,6 +46,10 @@ class KeyboardWindow : public QWidget {
 
     // The corner of a key or a cell, in twips from the window's corner.
     QPoint cornerTwips(PointerGoal goal) const;
+
+    double zoom() const { return zoom_; }
+    // Draws everything at the new size; the model is drawn again by the caller.
+    void setZoom(double zoom);
 
     void setPointer(PointerShape shape);
     PointerShape pointer() const { return pointer_; }
@@ -89,6 +94,8 @@ class KeyboardWindow : public QWidget {
 
   private:
     void buildControls();
+    void layOut();
+    QRect toPixels(int left, int top, int width, int height) const;
     void connectControls();
     ControlButton* makeButton(const ControlSpec& entry);
     QSystemTrayIcon& tray();
@@ -97,6 +104,7 @@ class KeyboardWindow : public QWidget {
     Desktop& desktop_;
     const bool composition_;
     const WindowLayout& layout_;
+    double zoom_;
     std::array<ControlButton*, kCellCount> cells_{};
     std::array<ControlButton*, kKeyCount> keys_{};
     std::map<ControlId, ControlButton*> controls_;
