@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,12 @@
 
 namespace qelvan {
 
-KeyboardSide::KeyboardSide(Desktop& d, KeystrokeSender& system, bool composition,
-                           std::function<std::pair<WindowHandle, WindowHandle>()> ownWindows)
+KeyboardSide::KeyboardSide(Desktop& d, KeystrokeSender& system, bool composition, double zoom,
+                           std::function<std::pair<WindowHandle, WindowHandle>()> ownWindows,
+                           std::function<void(QPoint)> placed)
     : desktop(d),
-      window(d, composition),
+      pointerPlaced(std::move(placed)),
+      window(d, composition, zoom),
       model(composition, window.title().caption()),
       target(d, system, std::move(ownWindows)) {
     if (composition)
@@ -31,15 +34,32 @@ void KeyboardSide::placePointer(PointerGoal goal) {
     const QPoint p = goal.place == PointerGoal::Place::Key
                          ? keyPointerPosition(corner.x(), corner.y(), rect, composition, zoom)
                          : cellPointerPosition(corner.x(), corner.y(), rect, composition, zoom);
+    pointerPlaced(p);
     desktop.setPointerPos(p.x(), p.y());
 }
 
 KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<KeystrokeSender> sender,
-                         QDir tables, ErrorHandler onTableError)
+                         QDir tables, ErrorHandler onTableError, Settings settings,
+                         SettingsFile* settingsFile, Settings stored)
     : desktop_(std::move(desktop)),
       sender_(std::move(sender)),
       tables_(std::move(tables)),
-      onTableError_(std::move(onTableError)) {}
+      onTableError_(std::move(onTableError)),
+      settings_(settings),
+      settingsFile_(settingsFile),
+      stored_(stored),
+      dwell_(DwellClicker::Actions{[this](DwellTarget t, Button b) { dwellPress(t, b, true); },
+                                   [this](DwellTarget t, Button b) { dwellPress(t, b, false); },
+                                   [this](std::optional<DwellTarget> t, double progress) {
+                                       for (KeyboardSide* side : {direct_.get(), board_.get()})
+                                           if (side) side->window.showDwell(t, progress);
+                                   },
+                                   [this](bool armed) {
+                                       for (KeyboardSide* side : {direct_.get(), board_.get()})
+                                           if (side) side->window.showRightClickArmed(armed);
+                                   }}) {
+    if (settings_.dwellOn) dwell_.setDelay(settings_.dwellMs);
+}
 
 KeyboardApp::~KeyboardApp() = default;
 
@@ -50,8 +70,9 @@ std::pair<WindowHandle, WindowHandle> KeyboardApp::ownWindows() {
 }
 
 std::unique_ptr<KeyboardSide> KeyboardApp::makeSide(bool composition) {
-    auto side = std::make_unique<KeyboardSide>(*desktop_, *sender_, composition,
-                                               [this] { return ownWindows(); });
+    auto side = std::make_unique<KeyboardSide>(
+        *desktop_, *sender_, composition, settings_.zoom, [this] { return ownWindows(); },
+        [this](QPoint at) { dwell_.pointerPlaced(at); });
     wire(*side);
     return side;
 }
@@ -89,6 +110,9 @@ void KeyboardApp::wire(KeyboardSide& side) {
     QObject::connect(&w, &KeyboardWindow::targetWanted, [&side] { side.target.focus(); });
     QObject::connect(&w, &KeyboardWindow::minimiseClicked, [this, &side] { minimise(side); });
     QObject::connect(&w, &KeyboardWindow::closeClicked, [this] { quit(); });
+    QObject::connect(&w, &KeyboardWindow::pointerAt,
+                     [this](std::optional<DwellTarget> t, QPoint at) { dwell_.pointerAt(t, at); });
+    QObject::connect(&w, &KeyboardWindow::dragged, [this] { rememberPositions(); });
     if (side.textBox) {
         side.send = std::make_unique<CompositionSend>(
             *side.textBox, side.target,
@@ -111,7 +135,94 @@ bool KeyboardApp::start() {
         onTableError_(*error);
         return false;
     }
+    if (settings_.directPosition) direct_->window.move(*settings_.directPosition);
+    keepOnScreen(direct_->window);
     return true;
+}
+
+void KeyboardApp::keepOnScreen(KeyboardWindow& window) {
+    const ScreenRect screen = desktop_->windowRect(desktop_->desktopWindow());
+    if (screen.right <= screen.left || screen.bottom <= screen.top) return;
+    const int x = std::max(screen.left, std::min(window.x(), screen.right - window.width()));
+    const int y = std::max(screen.top, std::min(window.y(), screen.bottom - window.height()));
+    if (QPoint(x, y) != window.pos()) window.move(x, y);
+}
+
+void KeyboardApp::store(const std::function<void(Settings&)>& change) {
+    change(settings_);
+    change(stored_);
+    if (settingsFile_ && !settingsFile_->save(stored_))
+        std::fprintf(stderr, "qelvan: %s\n", qPrintable(settingsFile_->problem()));
+}
+
+void KeyboardApp::rememberPositions() {
+    const QPoint direct = direct_->window.pos();
+    const std::optional<QPoint> board =
+        boardStarted_ ? std::optional<QPoint>(board_->window.pos()) : std::nullopt;
+    store([&](Settings& s) {
+        s.directPosition = direct;
+        if (board) s.boardPosition = board;
+    });
+}
+
+void KeyboardApp::setZoom(double zoom) {
+    zoom = std::clamp(zoom, Settings::kMinZoom, Settings::kMaxZoom);
+    for (KeyboardSide* side : {direct_.get(), board_.get()}) {
+        if (!side) continue;
+        side->window.setZoom(zoom);
+        side->window.showKeyCaptions(side->model);
+        side->window.showModel(side->model);
+        side->switchOffsetTwips.reset();  // the panels are further apart now
+        keepOnScreen(side->window);
+    }
+    store([zoom](Settings& s) { s.zoom = zoom; });
+}
+
+void KeyboardApp::setDwell(bool on, int ms) {
+    ms = std::clamp(ms, Settings::kMinDwellMs, Settings::kMaxDwellMs);
+    dwell_.setDelay(on ? std::optional<int>(ms) : std::nullopt);
+    store([on, ms](Settings& s) {
+        s.dwellOn = on;
+        s.dwellMs = ms;
+    });
+}
+
+KeyboardSide* KeyboardApp::sideOf(const DwellTarget& target) {
+    if (!target.composition) return direct_.get();
+    return boardStarted_ ? board_.get() : nullptr;
+}
+
+// A dwell click acts as the button would: down, then up.
+void KeyboardApp::dwellPress(DwellTarget target, Button button, bool down) {
+    KeyboardSide* side = sideOf(target);
+    if (!side || closing_) return;
+    WindowInput& in = *side->input;
+    switch (target.kind) {
+        case DwellTarget::Kind::Cell:
+            if (down) in.pressCell(target.index, button);
+            break;
+        case DwellTarget::Kind::Key:
+            if (down)
+                in.pressKey(target.index, button);
+            else
+                in.releaseKey(target.index, button);
+            break;
+        case DwellTarget::Kind::EditKey: {
+            const EditKey key = EditKey(target.index);
+            if (down) {
+                in.editKeyDown(key, button);
+            } else {
+                in.editKeyUp(key, button);
+                if (button == Button::Left) in.editKeyClick(key);
+            }
+            break;
+        }
+        case DwellTarget::Kind::Send:
+            if (down && side->send) side->send->buttonDown(button);
+            break;
+        case DwellTarget::Kind::Title:
+            break;
+    }
 }
 
 void KeyboardApp::prepareCompositionBoard() {
@@ -127,11 +238,15 @@ KeyboardSide& KeyboardApp::board() {
             onTableError_(*error);
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }
+        if (settings_.boardPosition) board_->window.move(*settings_.boardPosition);
+        keepOnScreen(board_->window);
+        board_->window.showRightClickArmed(dwell_.rightClickArmed());
     }
     return *board_;
 }
 
 void KeyboardApp::switchFrom(KeyboardSide& from) {
+    const bool remembered = stored_.directPosition || stored_.boardPosition;
     KeyboardWindow& direct = direct_->window;
     KeyboardWindow& board = this->board().window;
     if (!from.switchOffsetTwips) {
@@ -148,6 +263,8 @@ void KeyboardApp::switchFrom(KeyboardSide& from) {
         board.moveToTwips(direct.leftTwips(), direct.topTwips() - *from.switchOffsetTwips);
         board.show();
     }
+    // Once the user has placed the keyboard, the window shown now is where it will start.
+    if (remembered) rememberPositions();
 }
 
 void KeyboardApp::minimise(KeyboardSide& side) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QDir>
+#include <QMenu>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/settings.h"
 #include "data/table_files.h"
 #include "input/composition_send.h"
+#include "input/dwell.h"
 #include "input/window_input.h"
 #include "model/keyboard_model.h"
 #include "output/target.h"
@@ -19,12 +22,14 @@ namespace qelvan {
 
 // One keyboard window with everything behind it: its model, its target, its handlers.
 struct KeyboardSide : PointerPlacer {
-    KeyboardSide(Desktop& desktop, KeystrokeSender& system, bool composition,
-                 std::function<std::pair<WindowHandle, WindowHandle>()> ownWindows);
+    KeyboardSide(Desktop& desktop, KeystrokeSender& system, bool composition, double zoom,
+                 std::function<std::pair<WindowHandle, WindowHandle>()> ownWindows,
+                 std::function<void(QPoint)> pointerPlaced);
 
     void placePointer(PointerGoal goal) override;
 
     Desktop& desktop;
+    std::function<void(QPoint)> pointerPlaced;
     KeyboardWindow window;
     KeyboardModel model;
     Target target;
@@ -41,8 +46,11 @@ class KeyboardApp {
   public:
     using ErrorHandler = std::function<void(const TableFileError&)>;
 
+    // settings: what this run starts with; a settings file, when given, keeps what the user
+    // changes (stored: what the file held, which command-line options do not change).
     KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<KeystrokeSender> sender,
-                QDir tables, ErrorHandler onTableError);
+                QDir tables, ErrorHandler onTableError, Settings settings = {},
+                SettingsFile* settingsFile = nullptr, Settings stored = {});
     ~KeyboardApp();
 
     // Starts the direct window; false when the table files could not be read.
@@ -63,12 +71,27 @@ class KeyboardApp {
     void quit();
     bool closing() const { return closing_; }
 
+    const Settings& settings() const { return settings_; }
+    // The keyboard's size, 1 to 3: both windows keep their grid, text and target.
+    void setZoom(double zoom);
+    // Dwell clicking on with this delay, or off.
+    void setDwell(bool on, int ms);
+    DwellClicker& dwell() { return dwell_; }
+    // The tray icon with its menu, where the desktop has a tray.
+    void showTrayIcon();
+
   private:
     std::unique_ptr<KeyboardSide> makeSide(bool composition);
     void wire(KeyboardSide& side);
     std::pair<WindowHandle, WindowHandle> ownWindows();
     void switchFrom(KeyboardSide& from);
     void minimise(KeyboardSide& side);
+    void dwellPress(DwellTarget target, Button button, bool down);
+    KeyboardSide* sideOf(const DwellTarget& target);
+    // Keeps the window inside the desktop's screen.
+    void keepOnScreen(KeyboardWindow& window);
+    void rememberPositions();
+    void store(const std::function<void(Settings&)>& change);
 
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
@@ -79,6 +102,11 @@ class KeyboardApp {
     std::unique_ptr<KeyboardSide> board_;
     bool boardStarted_ = false;
     bool closing_ = false;
+    Settings settings_;
+    SettingsFile* settingsFile_;
+    Settings stored_;
+    DwellClicker dwell_;
+    std::unique_ptr<QMenu> trayMenu_;
 };
 
 // Shows the table error to the user (message box and standard error).

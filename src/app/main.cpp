@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/keyboard_app.h"
+#include "app/options.h"
+#include "app/settings.h"
 #include "app/single_instance.h"
 #include "platform/platform.h"
 
@@ -12,6 +14,13 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelvan"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qelvan"));
+    QApplication::setApplicationVersion(QStringLiteral(QELVAN_VERSION));
+
+    const qelvan::ParsedOptions parsed = qelvan::parseOptions(QApplication::arguments());
+    if (!parsed.options) {
+        std::fputs(qPrintable(parsed.message), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
     // The windows hide into the tray; only the close button ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -31,10 +40,23 @@ int main(int argc, char* argv[]) {
             break;
     }
 
+    // Settings from the user's configuration folder; the command line wins for this run.
+    qelvan::SettingsFile settingsFile(qelvan::defaultSettingsPath());
+    const qelvan::Settings stored = settingsFile.load();
+    if (!settingsFile.problem().isEmpty())
+        std::fprintf(stderr, "qelvan: %s\n", qPrintable(settingsFile.problem()));
+    qelvan::Settings settings = stored;
+    if (parsed.options->zoom) settings.zoom = *parsed.options->zoom;
+    if (parsed.options->dwellMs) {
+        settings.dwellOn = *parsed.options->dwellMs != 0;
+        if (settings.dwellOn) settings.dwellMs = *parsed.options->dwellMs;
+    }
+
     qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(),
                                  qelvan::createSystemKeystrokeSender(), QDir::current(),
-                                 qelvan::reportTableError);
+                                 qelvan::reportTableError, settings, &settingsFile, stored);
     if (!keyboard.start()) return 1;
+    QTimer::singleShot(0, [&keyboard] { keyboard.showTrayIcon(); });
     // Once the window is up and drawn, while the user reaches for it: the first pointer
     // movement over a key then finds the composition board's window built.
     QTimer::singleShot(250, [&keyboard] { keyboard.prepareCompositionBoard(); });

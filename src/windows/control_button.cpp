@@ -104,6 +104,25 @@ void ControlButton::paintEvent(QPaintEvent*) {
         p.setFont(f);
         p.drawText(r.translated(shift), flags, shown_);
     }
+    if (!mark_.isEmpty()) {
+        QFont f = font();
+        f.setPointSizeF(font().pointSizeF() * 0.8);
+        f.setBold(true);
+        p.setFont(f);
+        const QRect box = QFontMetrics(f).boundingRect(mark_).adjusted(-2, 0, 2, 0);
+        const QRect at(r.right() - box.width(), r.top() + 1, box.width(), box.height());
+        p.fillRect(at, QColor(200, 40, 40));
+        p.setPen(Qt::white);
+        p.drawText(at, Qt::AlignCenter, mark_);
+    }
+    if (progress_) {
+        // A bar filling from the left, a sixth of the button high: the click comes when it
+        // is full.
+        const int h = std::max(2, r.height() / 6);
+        p.fillRect(QRect(r.left(), r.bottom() - h + 1, r.width(), h), QColor(255, 255, 255));
+        p.fillRect(QRect(r.left(), r.bottom() - h + 1, int(r.width() * *progress_), h),
+                   QColor(0, 90, 200));
+    }
 }
 
 void ControlButton::mousePressEvent(QMouseEvent* event) {
@@ -124,14 +143,26 @@ void ControlButton::mouseReleaseEvent(QMouseEvent* event) {
     if (wasHeld && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-void ControlButton::mouseMoveEvent(QMouseEvent*) {
-    emit mouseMoved();
+void ControlButton::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMoved(event->globalPosition().toPoint());
 }
 
 // The toolkit drops a movement to the point it saw last, which is where the pointer comes back
 // to a window after leaving it there; entering is a movement over the control all the same.
-void ControlButton::enterEvent(QEnterEvent*) {
-    emit mouseMoved();
+void ControlButton::enterEvent(QEnterEvent* event) {
+    emit mouseMoved(event->globalPosition().toPoint());
+}
+
+void ControlButton::setProgress(std::optional<double> progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    update();
+}
+
+void ControlButton::setMark(const QString& mark) {
+    if (mark == mark_) return;
+    mark_ = mark;
+    update();
 }
 
 }  // namespace qelvan

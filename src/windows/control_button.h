@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "data/boards.h"
 #include "input/button.h"
@@ -35,11 +36,16 @@ class ControlButton : public QWidget {
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
     bool isHeld() const { return held_; }
+    // A dwell click filling up: 0 to 1 of the bar along the bottom edge; none hides it.
+    void setProgress(std::optional<double> progress);
+    std::optional<double> progress() const { return progress_; }
+    // A mark in the top right corner (the right-click mode of dwell clicking on the title).
+    void setMark(const QString& mark);
 
   signals:
     void mouseDown(Button button);
     void mouseUp(Button button);
-    void mouseMoved();
+    void mouseMoved(QPoint globalPosition);
     void clicked();
 
   protected:
@@ -56,6 +62,8 @@ class ControlButton : public QWidget {
     Colour backColour_ = 0xE0E0E0;
     QPixmap picture_;
     bool held_ = false;
+    std::optional<double> progress_;
+    QString mark_;
 };
 
 }  // namespace qelvan

@@ -110,7 +110,8 @@ void KeyboardWindow::layOut() {
     }
     const QFont keyFont = keyboardFont(QStringLiteral("宋体"), kKeyFont * zoom_);
     for (int k = 0; k < kKeyCount; ++k) {
-        keys_[k]->setGeometry(toPixels(layout_.keyLeft(k), layout_.keyTop(k), kKeyWidth, kKeyHeight));
+        keys_[k]->setGeometry(
+            toPixels(layout_.keyLeft(k), layout_.keyTop(k), kKeyWidth, kKeyHeight));
         keys_[k]->setFont(keyFont);
     }
     if (textBox_) {
@@ -150,24 +151,29 @@ void KeyboardWindow::buildControls() {
 
 void KeyboardWindow::connectControls() {
     for (int i = 0; i < kCellCount; ++i) {
-        connect(cells_[i], &ControlButton::mouseMoved, this, [this, i] {
+        connect(cells_[i], &ControlButton::mouseMoved, this, [this, i](QPoint at) {
             setPointer(PointerShape::Arrow);
             emit cellHovered(i);
+            emit pointerAt(DwellTarget{DwellTarget::Kind::Cell, i, composition_}, at);
         });
         connect(cells_[i], &ControlButton::mouseDown, this,
                 [this, i](Button b) { emit cellPressed(i, b); });
     }
     for (int k = 0; k < kKeyCount; ++k) {
-        connect(keys_[k], &ControlButton::mouseMoved, this, [this, k] {
+        connect(keys_[k], &ControlButton::mouseMoved, this, [this, k](QPoint at) {
             setPointer(PointerShape::Arrow);
             emit keyHovered(k);
+            emit pointerAt(DwellTarget{DwellTarget::Kind::Key, k, composition_}, at);
         });
         connect(keys_[k], &ControlButton::mouseDown, this,
                 [this, k](Button b) { emit keyPressed(k, b); });
         connect(keys_[k], &ControlButton::mouseUp, this,
                 [this, k](Button b) { emit keyReleased(k, b); });
     }
-    connect(&title(), &ControlButton::mouseMoved, this, &KeyboardWindow::titleHovered);
+    connect(&title(), &ControlButton::mouseMoved, this, [this](QPoint at) {
+        emit titleHovered();
+        emit pointerAt(DwellTarget{DwellTarget::Kind::Title, 0, composition_}, at);
+    });
     for (auto [id, key] : kEditKeyControls) {
         ControlButton* c = control(id);
         connect(c, &ControlButton::mouseDown, this,
@@ -175,8 +181,22 @@ void KeyboardWindow::connectControls() {
         connect(c, &ControlButton::mouseUp, this,
                 [this, key = key](Button b) { emit editKeyUp(key, b); });
         connect(c, &ControlButton::clicked, this, [this, key = key] { emit editKeyClicked(key); });
+        connect(c, &ControlButton::mouseMoved, this, [this, key = key](QPoint at) {
+            emit pointerAt(DwellTarget{DwellTarget::Kind::EditKey, int(key), composition_}, at);
+        });
     }
     ControlButton* tabOrSend = control(ControlId::TabOrSend);
+    connect(tabOrSend, &ControlButton::mouseMoved, this, [this](QPoint at) {
+        const DwellTarget target =
+            composition_ ? DwellTarget{DwellTarget::Kind::Send, 0, true}
+                         : DwellTarget{DwellTarget::Kind::EditKey, int(EditKey::Tab), false};
+        emit pointerAt(target, at);
+    });
+    // The other controls click only with a button.
+    for (ControlId id :
+         {ControlId::LevelToggle, ControlId::SchemeToggle, ControlId::Minimise, ControlId::Close})
+        connect(control(id), &ControlButton::mouseMoved, this,
+                [this](QPoint at) { emit pointerAt(std::nullopt, at); });
     if (composition_)
         connect(tabOrSend, &ControlButton::mouseDown, this, &KeyboardWindow::sendPressed);
     else
@@ -220,6 +240,34 @@ void KeyboardWindow::showKeyCaptions(const KeyboardModel& model) {
     for (int k = 0; k < kKeyCount; ++k) keys_[k]->setCaption(model.keyCaption(k));
 }
 
+ControlButton& KeyboardWindow::controlOf(DwellTarget target) {
+    switch (target.kind) {
+        case DwellTarget::Kind::Cell:
+            return cell(target.index);
+        case DwellTarget::Kind::Key:
+            return key(target.index);
+        case DwellTarget::Kind::Title:
+            return title();
+        case DwellTarget::Kind::Send:
+            return *control(ControlId::TabOrSend);
+        case DwellTarget::Kind::EditKey:
+            for (auto [id, key] : kEditKeyControls)
+                if (int(key) == target.index) return *control(id);
+            return *control(ControlId::TabOrSend);
+    }
+    return title();
+}
+
+void KeyboardWindow::showDwell(std::optional<DwellTarget> target, double progress) {
+    if (dwelling_) dwelling_->setProgress(std::nullopt);
+    dwelling_ = target && target->composition == composition_ ? &controlOf(*target) : nullptr;
+    if (dwelling_) dwelling_->setProgress(progress);
+}
+
+void KeyboardWindow::showRightClickArmed(bool armed) {
+    title().setMark(armed ? QStringLiteral("右鍵") : QString());
+}
+
 QPoint KeyboardWindow::cornerTwips(PointerGoal goal) const {
     // Controls live in logical pixels; the desktop works in the same units, so the point lands
     // inside the control at any display scale.
@@ -246,7 +294,6 @@ void KeyboardWindow::minimise(bool trayAvailable) {
     if (trayAvailable) {
         tray().setVisible(true);
         hide();
-        shownFromTray_ = false;  // so the next tray click shows the window
         return;
     }
     // The keyboard has no taskbar button: it gets one while minimised.
@@ -255,13 +302,7 @@ void KeyboardWindow::minimise(bool trayAvailable) {
 }
 
 void KeyboardWindow::trayClicked() {
-    if (shownFromTray_) {
-        hide();
-        shownFromTray_ = false;
-    } else {
-        show();
-        shownFromTray_ = true;
-    }
+    setVisible(!isVisible());
 }
 
 void KeyboardWindow::setInTaskbar(bool inTaskbar) {
@@ -320,6 +361,7 @@ void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     emit backgroundHovered();
+    emit pointerAt(std::nullopt, event->globalPosition().toPoint());
     setPointer(PointerShape::SizeAll);
 }
 
@@ -327,6 +369,7 @@ void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragging_ || event->button() != Qt::LeftButton) return;
     dragging_ = false;
     emit targetWanted();
+    emit dragged();
 }
 
 void KeyboardWindow::paintEvent(QPaintEvent*) {

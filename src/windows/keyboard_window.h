@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "input/button.h"
+#include "input/dwell.h"
 #include "model/keyboard_model.h"
 #include "output/edit_keys.h"
 #include "platform/desktop.h"
@@ -47,6 +48,11 @@ class KeyboardWindow : public QWidget {
     // The corner of a key or a cell, in twips from the window's corner.
     QPoint cornerTwips(PointerGoal goal) const;
 
+    // Dwell clicking: the control filling up, and the right-click mode on the title.
+    void showDwell(std::optional<DwellTarget> target, double progress);
+    void showRightClickArmed(bool armed);
+    ControlButton& controlOf(DwellTarget target);
+
     double zoom() const { return zoom_; }
     // Draws everything at the new size; the model is drawn again by the caller.
     void setZoom(double zoom);
@@ -59,7 +65,8 @@ class KeyboardWindow : public QWidget {
     void minimise(bool trayAvailable);
     // A left click on the tray icon shows a hidden window and hides a shown one.
     void trayClicked();
-    QSystemTrayIcon* trayIcon() { return tray_; }
+    // The window's tray icon, made when first asked for.
+    QSystemTrayIcon& tray();
 
     // Window position in twips, as the switch between the windows computes it.
     int leftTwips() const;
@@ -84,6 +91,10 @@ class KeyboardWindow : public QWidget {
     void closeClicked();
     // The window wants its target in front again (after a drag, or another button).
     void targetWanted();
+    // The user dragged the window to a new place.
+    void dragged();
+    // The pointer is over a control that dwell clicking can click, or over none.
+    void pointerAt(std::optional<DwellTarget> target, QPoint globalPosition);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -98,7 +109,6 @@ class KeyboardWindow : public QWidget {
     QRect toPixels(int left, int top, int width, int height) const;
     void connectControls();
     ControlButton* makeButton(const ControlSpec& entry);
-    QSystemTrayIcon& tray();
     void setInTaskbar(bool inTaskbar);
 
     Desktop& desktop_;
@@ -111,7 +121,7 @@ class KeyboardWindow : public QWidget {
     QPlainTextEdit* textBox_ = nullptr;
     std::unique_ptr<KeystrokeSender> textBoxSender_;
     QSystemTrayIcon* tray_ = nullptr;
-    bool shownFromTray_ = false;
+    ControlButton* dwelling_ = nullptr;
     bool minimisedToTaskbar_ = false;
     QPixmap background_;
     PointerShape pointer_ = PointerShape::Window;

@@ -3,7 +3,7 @@
 #
 #   tests/desktop/run-desktop.sh COMMAND [ARGS...]
 #
-# Starts Xvfb (1024x768x24) on a free display number chosen by Xvfb itself, openbox as the
+# Starts Xvfb (1024x768x24, or QELVAN_SCREEN such as 1920x1080x24) on a free display number chosen by Xvfb itself, openbox as the
 # window manager and, when QELVAN_WITH_TRAY=1, a trayer system tray; waits until each is ready,
 # runs COMMAND with DISPLAY set to that desktop and tears everything down when the command ends
 # or the script is interrupted. Exits with the command's status, or 77 (ctest's
@@ -42,7 +42,7 @@ wait_for() {
 }
 
 # -displayfd: Xvfb picks a display number nobody holds and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$workdir/display" \
+Xvfb -displayfd 3 -screen 0 "${QELVAN_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$workdir/display" \
     2>"$workdir/xvfb.log" &
 pids+=($!)
 if ! wait_for 100 grep -q . "$workdir/display"; then

@@ -1,0 +1,73 @@
+#include "app/options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include "app/settings.h"
+
+namespace qelvan {
+
+ParsedOptions parseOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Qelvan, a floating on-screen keyboard for typing Traditional Chinese with the mouse.\n"
+        "It reads its table files from the working directory."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption scale(
+        QStringLiteral("scale"),
+        QStringLiteral("Size of the keyboard, 1 to 3 times its own (e.g. 1.5), on top of the "
+                       "desktop's scaling."),
+        QStringLiteral("FACTOR"));
+    const QCommandLineOption dwell(
+        QStringLiteral("dwell"),
+        QStringLiteral("Dwell clicking: resting the pointer still on a control for MS "
+                       "milliseconds (300 to 3000) clicks it; 0 turns it off."),
+        QStringLiteral("MS"));
+    parser.addOption(scale);
+    parser.addOption(dwell);
+
+    ParsedOptions out;
+    if (!parser.parse(arguments)) {
+        out.exitCode = 2;
+        out.message = parser.errorText() + QLatin1Char('\n');
+        return out;
+    }
+    if (parser.isSet(help)) {
+        out.message = parser.helpText();
+        return out;
+    }
+    if (parser.isSet(version)) {
+        out.message = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                      QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return out;
+    }
+    Options options;
+    if (parser.isSet(scale)) {
+        bool ok = false;
+        const double zoom = parser.value(scale).toDouble(&ok);
+        if (!ok || zoom < Settings::kMinZoom || zoom > Settings::kMaxZoom) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--scale takes a factor from 1 to 3, not '%1'\n")
+                              .arg(parser.value(scale));
+            return out;
+        }
+        options.zoom = zoom;
+    }
+    if (parser.isSet(dwell)) {
+        bool ok = false;
+        const int ms = parser.value(dwell).toInt(&ok);
+        if (!ok || (ms != 0 && (ms < Settings::kMinDwellMs || ms > Settings::kMaxDwellMs))) {
+            out.exitCode = 2;
+            out.message =
+                QStringLiteral("--dwell takes 300 to 3000 milliseconds, or 0 for off, not '%1'\n")
+                    .arg(parser.value(dwell));
+            return out;
+        }
+        options.dwellMs = ms;
+    }
+    out.options = options;
+    return out;
+}
+
+}  // namespace qelvan

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+namespace qelvan {
+
+// What the command line asks for this run; it wins over the stored settings.
+struct Options {
+    std::optional<double> zoom;  // --scale FACTOR, 1 to 3
+    std::optional<int> dwellMs;  // --dwell MS, 300 to 3000; 0 turns dwell clicking off
+};
+
+struct ParsedOptions {
+    std::optional<Options> options;  // none: the program ends with exitCode
+    int exitCode = 0;
+    QString message;  // help, version or the error, for the terminal
+};
+
+// Parses the arguments (argv[0] first) with Qt's command-line parser.
+ParsedOptions parseOptions(const QStringList& arguments);
+
+}  // namespace qelvan

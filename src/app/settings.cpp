@@ -1,0 +1,82 @@
+#include "app/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace qelvan {
+namespace {
+
+std::optional<QPoint> readPosition(const QSettings& file, const QString& key) {
+    const QVariant value = file.value(key);
+    if (!value.isValid()) return std::nullopt;
+    const QStringList parts = value.toString().split(QLatin1Char(','));
+    if (parts.size() != 2) return std::nullopt;
+    bool okX = false, okY = false;
+    const int x = parts[0].trimmed().toInt(&okX);
+    const int y = parts[1].trimmed().toInt(&okY);
+    if (!okX || !okY) return std::nullopt;
+    return QPoint(x, y);
+}
+
+QString positionText(QPoint p) {
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+}
+
+}  // namespace
+
+QString defaultSettingsPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("qelvan/qelvan.conf"));
+}
+
+Settings SettingsFile::load() {
+    problem_.clear();
+    Settings s;
+    const QFileInfo info(path_);
+    if (!info.exists()) return s;
+    if (!info.isFile() || !info.isReadable()) {
+        problem_ = QStringLiteral("cannot read the settings file %1").arg(path_);
+        return s;
+    }
+    QSettings file(path_, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError) {
+        problem_ = QStringLiteral("the settings file %1 is damaged; using the defaults").arg(path_);
+        return s;
+    }
+    bool ok = false;
+    const double zoom = file.value(QStringLiteral("zoom")).toDouble(&ok);
+    if (ok && zoom >= Settings::kMinZoom && zoom <= Settings::kMaxZoom) s.zoom = zoom;
+    s.dwellOn = file.value(QStringLiteral("dwell/on"), false).toBool();
+    const int ms = file.value(QStringLiteral("dwell/ms")).toInt(&ok);
+    if (ok && ms >= Settings::kMinDwellMs && ms <= Settings::kMaxDwellMs) s.dwellMs = ms;
+    s.directPosition = readPosition(file, QStringLiteral("position/direct"));
+    s.boardPosition = readPosition(file, QStringLiteral("position/board"));
+    return s;
+}
+
+bool SettingsFile::save(const Settings& s) {
+    problem_.clear();
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSettings file(path_, QSettings::IniFormat);
+    file.setValue(QStringLiteral("zoom"), s.zoom);
+    file.setValue(QStringLiteral("dwell/on"), s.dwellOn);
+    file.setValue(QStringLiteral("dwell/ms"), s.dwellMs);
+    for (const auto& [key, position] :
+         {std::pair{QStringLiteral("position/direct"), s.directPosition},
+          std::pair{QStringLiteral("position/board"), s.boardPosition}}) {
+        if (position)
+            file.setValue(key, positionText(*position));
+        else
+            file.remove(key);
+    }
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+        problem_ = QStringLiteral("cannot write the settings file %1").arg(path_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qelvan

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <optional>
+
+namespace qelvan {
+
+// What the keyboard keeps between runs, in the user's configuration folder (never beside the
+// table files).
+struct Settings {
+    static constexpr double kMinZoom = 1, kMaxZoom = 3;
+    static constexpr int kMinDwellMs = 300, kMaxDwellMs = 3000, kDefaultDwellMs = 800;
+
+    double zoom = 1;
+    bool dwellOn = false;
+    int dwellMs = kDefaultDwellMs;
+    // Where the user dragged each window; until then the start position holds.
+    std::optional<QPoint> directPosition;
+    std::optional<QPoint> boardPosition;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// The settings file and what reading or writing it ran into; the keyboard starts on the
+// defaults whatever happens to the file.
+class SettingsFile {
+  public:
+    explicit SettingsFile(QString path) : path_(std::move(path)) {}
+
+    // The settings in the file; defaults for what is missing or out of range. A file that
+    // cannot be read or parsed gives the defaults and a problem.
+    Settings load();
+    // Writes the settings; false, with a problem, when the file cannot be written.
+    bool save(const Settings& settings);
+
+    const QString& path() const { return path_; }
+    // What went wrong last, for standard error.
+    const QString& problem() const { return problem_; }
+
+  private:
+    QString path_;
+    QString problem_;
+};
+
+// The settings file's place: qelvan/qelvan.conf in the user's configuration folder.
+QString defaultSettingsPath();
+
+}  // namespace qelvan

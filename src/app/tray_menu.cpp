@@ -1,0 +1,76 @@
+// The tray icon's menu: size, dwell clicking, about, quit.
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+#include "app/keyboard_app.h"
+
+namespace qelvan {
+namespace {
+
+constexpr double kZooms[] = {1, 1.25, 1.5, 2, 2.5, 3};
+constexpr int kDwellTimes[] = {500, 800, 1000, 1500, 2000, 3000};
+
+void showAbout() {
+    const QString text =
+        QStringLiteral(
+            "<p><b>Qelvan %1</b><br>滑鼠中文鍵盤: a floating on-screen keyboard for typing "
+            "Traditional Chinese with the mouse alone.</p>"
+            "<p>Free software under the GNU General Public License, version 3 or later: you may "
+            "share and change it under its terms. There is no warranty.</p>"
+            "<p>The bundled tables are made from the Unicode Character Database (Unihan) and the "
+            "Rime data (essay, luna and terra pinyin, LGPL-3); see the NOTICE file beside them. "
+            "The keyboard reads its tables from the folder it was started in.</p>")
+            .arg(QCoreApplication::applicationVersion());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("關於 Qelvan"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+}  // namespace
+
+void KeyboardApp::showTrayIcon() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !direct_) return;
+    trayMenu_ = std::make_unique<QMenu>();
+    QMenu* size = trayMenu_->addMenu(QStringLiteral("大小"));
+    auto* sizes = new QActionGroup(size);
+    for (double zoom : kZooms) {
+        QAction* a = size->addAction(QStringLiteral("%1 %").arg(int(zoom * 100)));
+        a->setCheckable(true);
+        a->setChecked(zoom == settings_.zoom);
+        sizes->addAction(a);
+        QObject::connect(a, &QAction::triggered, [this, zoom] { setZoom(zoom); });
+    }
+
+    QAction* dwellOn = trayMenu_->addAction(QStringLiteral("停留點擊 (不按鍵)"));
+    dwellOn->setCheckable(true);
+    dwellOn->setChecked(dwell_.delay().has_value());
+    QObject::connect(dwellOn, &QAction::toggled,
+                     [this](bool on) { setDwell(on, settings_.dwellMs); });
+    QMenu* times = trayMenu_->addMenu(QStringLiteral("停留時間"));
+    auto* timeGroup = new QActionGroup(times);
+    for (int ms : kDwellTimes) {
+        QAction* a = times->addAction(QStringLiteral("%1 秒").arg(ms / 1000.0));
+        a->setCheckable(true);
+        a->setChecked(ms == settings_.dwellMs);
+        timeGroup->addAction(a);
+        QObject::connect(a, &QAction::triggered, [this, ms, dwellOn] {
+            setDwell(true, ms);
+            dwellOn->setChecked(true);
+        });
+    }
+
+    trayMenu_->addSeparator();
+    QObject::connect(trayMenu_->addAction(QStringLiteral("關於")), &QAction::triggered,
+                     [] { showAbout(); });
+    QObject::connect(trayMenu_->addAction(QStringLiteral("結束")), &QAction::triggered,
+                     [this] { quit(); });
+
+    QSystemTrayIcon& icon = direct_->window.tray();
+    icon.setContextMenu(trayMenu_.get());
+    icon.setVisible(true);
+}
+
+}  // namespace qelvan
