@@ -85,7 +85,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qelvan)
 set(CPACK_PACKAGE_VENDOR "Qelvan developers")
 set(CPACK_PACKAGE_CONTACT "Qelvan developers <qelvan@users.noreply.github.com>")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/qelvan/qelvan)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "floating on-screen keyboard for typing Traditional Chinese with the mouse")
 # The extended description; CPack puts the summary above it and indents its lines.
