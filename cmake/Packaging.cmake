@@ -13,13 +13,17 @@ set(QELVAN_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${QELVAN_PACKAGING_DIR})
 
 # The bundled table sets, each with the desktop entry that starts the keyboard in it. The Zhuyin
-# set joins when its folder is in the source tree.
+# set joins when its folder is in the source tree (the glob runs again at each build, so a
+# folder that appears later is picked up).
 set(QELVAN_TABLE_SETS tables)
 set(QELVAN_DESKTOP_ID_tables io.github.qelvan.Qelvan)
 set(QELVAN_DESKTOP_ID_tables-zhuyin io.github.qelvan.Qelvan.Zhuyin)
-if(EXISTS ${PROJECT_SOURCE_DIR}/tables-zhuyin/NOTICE)
+file(GLOB QELVAN_ZHUYIN_FOLDER LIST_DIRECTORIES true CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/tables-zhuyin)
+if(QELVAN_ZHUYIN_FOLDER)
     list(APPEND QELVAN_TABLE_SETS tables-zhuyin)
 endif()
+
 # The icon, drawn by the program's own artwork code at build time.
 add_executable(qelvan_render_icon ${PROJECT_SOURCE_DIR}/packaging/render_icon.cpp)
 target_link_libraries(qelvan_render_icon PRIVATE qelvan_core)

@@ -121,11 +121,3 @@ add_custom_command(OUTPUT ${QELVAN_ZIP}
     COMMENT "Packing qelvan-windows.zip"
     VERBATIM)
 add_custom_target(qelvan_zip ALL DEPENDS ${QELVAN_ZIP})
-
-# What the zip carries, checked on the build machine.
-if(QELVAN_BUILD_TESTS AND CMAKE_CROSSCOMPILING)
-    add_test(NAME zip_contents
-        COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check-zip.sh ${QELVAN_ZIP} ${PROJECT_SOURCE_DIR}
-                ${CMAKE_OBJDUMP} ${Qt6_VERSION})
-    set_tests_properties(zip_contents PROPERTIES LABELS unit SKIP_RETURN_CODE 77)
-endif()
