@@ -51,8 +51,7 @@ done
 grep -q "GNU LESSER GENERAL PUBLIC LICENSE" "$dir/licenses/LGPL-3.txt" || fail "LGPL-3.txt is not the LGPL"
 grep -q "GNU GENERAL PUBLIC LICENSE" "$dir/licenses/GPL-3.txt" || fail "GPL-3.txt is not the GPL"
 grep -q "Qt $qt_version " "$dir/licenses/README.txt" || fail "the Qt note does not name Qt $qt_version"
-grep -q '@' "$dir/licenses/README.txt" && grep -q '@[A-Za-z_0-9]*@' "$dir/licenses/README.txt" &&
-    fail "the Qt note has an unfilled @VARIABLE@"
+! grep -q '@[A-Za-z_0-9]*@' "$dir/licenses/README.txt" || fail "the Qt note has an unfilled @VARIABLE@"
 
 # No debugging sections and no symbol table left in the program.
 "$objdump" -h "$dir/qelvan.exe" >"$work/sections" || fail "$objdump cannot read qelvan.exe"
