@@ -1,22 +1,34 @@
-# Installing the keyboard as a desktop program: the executable, the bundled tables in a data
-# folder, the icon and a desktop entry that starts the keyboard in that folder (the tables are
-# read from the working directory). `cmake --install` does it; `cpack -G DEB` in the build
-# folder makes the Debian package.
+# Installing the keyboard as a desktop program: the executable, the bundled table sets in a data
+# folder, the icon, a desktop entry for each set that starts the keyboard in that folder (the
+# tables are read from the working directory), the AppStream metainfo, the manual page, and the
+# copyright and changelog a Debian package carries. `cmake --install` does it; `cpack -G DEB`
+# in the build folder makes the Debian package.
 if(WIN32 OR CMAKE_CROSSCOMPILING)
     return()
 endif()
 include(GNUInstallDirs)
-set(QELVAN_TABLES_DIR ${CMAKE_INSTALL_DATADIR}/qelvan/tables)
+set(QELVAN_DATA_DIR ${CMAKE_INSTALL_DATADIR}/qelvan)
+set(QELVAN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qelvan)
+set(QELVAN_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${QELVAN_PACKAGING_DIR})
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/tables/ DESTINATION ${QELVAN_TABLES_DIR}
-        FILES_MATCHING PATTERN "*.txt" PATTERN "NOTICE")
+# The bundled table sets, each with the desktop entry that starts the keyboard in it. The Zhuyin
+# set joins when its folder is in the source tree (the glob runs again at each build, so a
+# folder that appears later is picked up).
+set(QELVAN_TABLE_SETS tables)
+set(QELVAN_DESKTOP_ID_tables io.github.qelvan.Qelvan)
+set(QELVAN_DESKTOP_ID_tables-zhuyin io.github.qelvan.Qelvan.Zhuyin)
+file(GLOB QELVAN_ZHUYIN_FOLDER LIST_DIRECTORIES true CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/tables-zhuyin)
+if(QELVAN_ZHUYIN_FOLDER)
+    list(APPEND QELVAN_TABLE_SETS tables-zhuyin)
+endif()
 
 # The icon, drawn by the program's own artwork code at build time.
 add_executable(qelvan_render_icon ${PROJECT_SOURCE_DIR}/packaging/render_icon.cpp)
 target_link_libraries(qelvan_render_icon PRIVATE qelvan_core)
-set(QELVAN_ICON_PNG ${PROJECT_BINARY_DIR}/packaging/qelvan.png)
+set(QELVAN_ICON_PNG ${QELVAN_PACKAGING_DIR}/qelvan.png)
 add_custom_command(OUTPUT ${QELVAN_ICON_PNG}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
             $<TARGET_FILE:qelvan_render_icon> ${QELVAN_ICON_PNG} 32
     DEPENDS qelvan_render_icon
@@ -25,16 +37,50 @@ add_custom_command(OUTPUT ${QELVAN_ICON_PNG}
 add_custom_target(qelvan_icon ALL DEPENDS ${QELVAN_ICON_PNG})
 install(FILES ${QELVAN_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 
-# The desktop entry names the installed program and data folder, so it is written when the
+# A desktop entry names the installed program and data folder, so it is written when the
 # install runs, with the prefix of that install (cpack's /usr, or --prefix).
-set(QELVAN_DESKTOP_FILE ${PROJECT_BINARY_DIR}/packaging/qelvan.desktop)
-install(CODE "
-    set(QELVAN_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qelvan\")
-    set(QELVAN_TABLES \"\${CMAKE_INSTALL_PREFIX}/${QELVAN_TABLES_DIR}\")
-    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/qelvan.desktop.in\"
-                   \"${QELVAN_DESKTOP_FILE}\" @ONLY)
-")
-install(FILES ${QELVAN_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(QELVAN_LAUNCHABLES "")
+foreach(table_set ${QELVAN_TABLE_SETS})
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${table_set}/ DESTINATION ${QELVAN_DATA_DIR}/${table_set}
+            FILES_MATCHING PATTERN "*.txt" PATTERN "NOTICE")
+    set(id ${QELVAN_DESKTOP_ID_${table_set}})
+    install(CODE "
+        set(QELVAN_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qelvan\")
+        set(QELVAN_TABLES \"\${CMAKE_INSTALL_PREFIX}/${QELVAN_DATA_DIR}/${table_set}\")
+        configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${id}.desktop.in\"
+                       \"${QELVAN_PACKAGING_DIR}/${id}.desktop\" @ONLY)
+    ")
+    install(FILES ${QELVAN_PACKAGING_DIR}/${id}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    string(APPEND QELVAN_LAUNCHABLES
+           "  <launchable type=\"desktop-id\">${id}.desktop</launchable>\n")
+endforeach()
+
+# The AppStream metainfo, launching the desktop entries installed beside it.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/io.github.qelvan.Qelvan.metainfo.xml.in
+               ${QELVAN_PACKAGING_DIR}/io.github.qelvan.Qelvan.metainfo.xml @ONLY)
+install(FILES ${QELVAN_PACKAGING_DIR}/io.github.qelvan.Qelvan.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The manual page and the changelog, compressed as Debian wants them: gzip -9, no time stamp.
+find_program(QELVAN_GZIP gzip REQUIRED)
+function(qelvan_gzip source output)
+    string(REGEX REPLACE "\\.gz$" "" plain ${output})
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
+        COMMAND ${QELVAN_GZIP} -9nf ${plain}
+        DEPENDS ${source}
+        VERBATIM)
+endfunction()
+set(QELVAN_MAN_PAGE ${QELVAN_PACKAGING_DIR}/qelvan.1.gz)
+qelvan_gzip(${PROJECT_SOURCE_DIR}/packaging/qelvan.1 ${QELVAN_MAN_PAGE})
+# A native package (its version has no Debian revision) keeps its changelog as changelog.gz.
+set(QELVAN_CHANGELOG ${QELVAN_PACKAGING_DIR}/changelog.gz)
+qelvan_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${QELVAN_CHANGELOG})
+add_custom_target(qelvan_docs ALL DEPENDS ${QELVAN_MAN_PAGE} ${QELVAN_CHANGELOG})
+install(FILES ${QELVAN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QELVAN_CHANGELOG}
+        DESTINATION ${QELVAN_DOC_DIR})
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps (Debian's Qt keeps its
 # X11 platform plugin in libqt6gui6); the Traditional Chinese font is found at run time, so it
@@ -42,16 +88,17 @@ install(FILES ${QELVAN_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applic
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qelvan)
 set(CPACK_PACKAGE_VENDOR "Qelvan developers")
-set(CPACK_PACKAGE_CONTACT "Qelvan developers <qelvan@localhost>")
+set(CPACK_PACKAGE_CONTACT "Qelvan developers <qelvan@users.noreply.github.com>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "floating on-screen keyboard for typing Traditional Chinese with the mouse")
+# The extended description; CPack puts the summary above it and indents its lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Qelvan is a small always-on-top keyboard window. Point at one of its 121 group
- keys and a grid shows the group's characters; click one and it is typed into
- the application you were working in, and the grid offers the phrases that
- begin with it. A composition board collects longer text before sending it.
- The bundled tables (Big5) are in /usr/share/qelvan/tables.")
+    "Qelvan is a small always-on-top keyboard window. Point at one of its 121 group
+keys and a grid shows the group's characters; click one and it is typed into
+the application you were working in, and the grid offers the phrases that
+begin with it. A composition board collects longer text before sending it.
+The bundled tables (Big5) are in /usr/share/qelvan.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

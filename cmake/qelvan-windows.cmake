@@ -40,31 +40,84 @@ target_sources(qelvan PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qelvan.rc)
 
 # The zip: a folder "qelvan" with qelvan.exe and the bundled tables (with their NOTICE) beside
 # it, since the keyboard reads its tables from its working directory, which is the program's
-# folder when it is started from Explorer.
-file(GLOB QELVAN_BUNDLED_TABLES LIST_DIRECTORIES false CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/tables/*)
-list(FILTER QELVAN_BUNDLED_TABLES EXCLUDE REGEX "/\\.[^/]*$")  # no .gitattributes and the like
+# folder when it is started from Explorer; the Zhuyin set, when its folder is in the source
+# tree, in a folder of its own with a line on starting the keyboard there; the licence, and in
+# "licenses" the texts of the licences of Qt and the runtime linked into qelvan.exe, with a note
+# on the Qt version and where its source is.
+function(qelvan_table_files folder out)
+    file(GLOB files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*)
+    list(FILTER files EXCLUDE REGEX "/\\.[^/]*$")  # no .gitattributes and the like
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()
+qelvan_table_files(tables QELVAN_BUNDLED_TABLES)
+qelvan_table_files(tables-zhuyin QELVAN_ZHUYIN_TABLES)
 set(QELVAN_ZIP ${PROJECT_BINARY_DIR}/qelvan-windows.zip)
 set(QELVAN_ZIP_STAGE ${CMAKE_CURRENT_BINARY_DIR}/zip-stage)
+set(QELVAN_ZIP_DIR ${QELVAN_ZIP_STAGE}/qelvan)
 set(QELVAN_COPY_TABLES ${CMAKE_COMMAND} -E true)
 if(QELVAN_BUNDLED_TABLES)
-    set(QELVAN_COPY_TABLES ${CMAKE_COMMAND} -E copy ${QELVAN_BUNDLED_TABLES} ${QELVAN_ZIP_STAGE}/qelvan/)
+    set(QELVAN_COPY_TABLES ${CMAKE_COMMAND} -E copy ${QELVAN_BUNDLED_TABLES} ${QELVAN_ZIP_DIR}/)
 endif()
-if(CMAKE_STRIP)
-    set(QELVAN_STRIP_EXE ${CMAKE_STRIP} ${QELVAN_ZIP_STAGE}/qelvan/qelvan.exe)
-else()
-    set(QELVAN_STRIP_EXE ${CMAKE_COMMAND} -E true)
+set(QELVAN_COPY_ZHUYIN ${CMAKE_COMMAND} -E true)
+set(QELVAN_COPY_ZHUYIN_README ${CMAKE_COMMAND} -E true)
+set(QELVAN_ZIP_FOLDERS ${QELVAN_ZIP_DIR}/licenses)
+if(QELVAN_ZHUYIN_TABLES)
+    list(APPEND QELVAN_ZIP_FOLDERS ${QELVAN_ZIP_DIR}/tables-zhuyin)
+    set(QELVAN_COPY_ZHUYIN ${CMAKE_COMMAND} -E copy ${QELVAN_ZHUYIN_TABLES}
+        ${QELVAN_ZIP_DIR}/tables-zhuyin/)
+    set(QELVAN_COPY_ZHUYIN_README ${CMAKE_COMMAND} -E copy
+        ${PROJECT_SOURCE_DIR}/packaging/windows/tables-zhuyin-README.txt
+        ${QELVAN_ZIP_DIR}/tables-zhuyin/README.txt)
 endif()
+# The program goes into the zip without its symbol tables and debugging information.
+if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "No strip program for ${CMAKE_CXX_COMPILER}: set CMAKE_STRIP")
+endif()
+
+# The licences. Qt's source: Debian's qt6-base of the version built (tools/windows/
+# build-qt-mingw.sh builds the installed qt6-base-dev's version); Debian's copyright files of
+# it and of mingw-w64 list the licences of everything linked in, third-party code included.
+set(QELVAN_QT_SOURCE_VERSION "${Qt6_VERSION}")
+find_program(QELVAN_DPKG_QUERY dpkg-query)
+if(QELVAN_DPKG_QUERY)
+    execute_process(COMMAND ${QELVAN_DPKG_QUERY} -W "-f=\${Version}" qt6-base-dev
+                    OUTPUT_VARIABLE debian_qt RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0 AND debian_qt MATCHES "^${Qt6_VERSION}")
+        set(QELVAN_QT_SOURCE_VERSION "${debian_qt}")
+    endif()
+endif()
+set(QELVAN_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/licenses-README.txt.in
+               ${CMAKE_CURRENT_BINARY_DIR}/licenses/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/licenses/GPL-3.txt
+               COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/LGPL-3.txt
+               ${CMAKE_CURRENT_BINARY_DIR}/licenses/LGPL-3.txt COPYONLY)
+if(EXISTS /usr/share/doc/qt6-base-dev/copyright)
+    configure_file(/usr/share/doc/qt6-base-dev/copyright
+                   ${CMAKE_CURRENT_BINARY_DIR}/licenses/Qt-copyright.txt COPYONLY)
+endif()
+if(EXISTS /usr/share/doc/mingw-w64-x86-64-dev/copyright)  # the C runtime and winpthreads
+    configure_file(/usr/share/doc/mingw-w64-x86-64-dev/copyright
+                   ${CMAKE_CURRENT_BINARY_DIR}/licenses/mingw-w64-copyright.txt COPYONLY)
+endif()
+file(GLOB QELVAN_LICENSE_FILES ${CMAKE_CURRENT_BINARY_DIR}/licenses/*)
+
 add_custom_command(OUTPUT ${QELVAN_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${QELVAN_ZIP_STAGE}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QELVAN_ZIP_STAGE}/qelvan
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:qelvan> ${QELVAN_ZIP_STAGE}/qelvan/
-    COMMAND ${QELVAN_STRIP_EXE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QELVAN_ZIP_FOLDERS}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:qelvan> ${QELVAN_ZIP_DIR}/
+    COMMAND ${CMAKE_STRIP} --strip-all ${QELVAN_ZIP_DIR}/qelvan.exe
     COMMAND ${QELVAN_COPY_TABLES}
+    COMMAND ${QELVAN_COPY_ZHUYIN}
+    COMMAND ${QELVAN_COPY_ZHUYIN_README}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${QELVAN_ZIP_DIR}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${QELVAN_LICENSE_FILES} ${QELVAN_ZIP_DIR}/licenses/
     COMMAND ${CMAKE_COMMAND} -E rm -f ${QELVAN_ZIP}
     COMMAND ${CMAKE_COMMAND} -E chdir ${QELVAN_ZIP_STAGE}
             ${CMAKE_COMMAND} -E tar cf ${QELVAN_ZIP} --format=zip qelvan
-    DEPENDS qelvan ${QELVAN_BUNDLED_TABLES}
+    DEPENDS qelvan ${QELVAN_BUNDLED_TABLES} ${QELVAN_ZHUYIN_TABLES} ${QELVAN_LICENSE_FILES}
+            ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/windows/tables-zhuyin-README.txt
     COMMENT "Packing qelvan-windows.zip"
     VERBATIM)
 add_custom_target(qelvan_zip ALL DEPENDS ${QELVAN_ZIP})

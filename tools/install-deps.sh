@@ -6,6 +6,7 @@ pkgs="cmake g++ pkg-config qt6-base-dev libx11-dev libxtst-dev libgtest-dev libb
       xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
       bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
       dpkg-dev desktop-file-utils"
+pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli validate
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -3,7 +3,8 @@
 # starts the keyboard as a desktop menu would: from the desktop entry's Exec line in its Path.
 # Checks that the package holds the bundled tables, that its dependencies would bring every
 # library the program loads onto a fresh Debian, and that the keyboard comes up with those
-# tables. Run it through tests/desktop/run-desktop.sh; it needs root (apt-get) and exits 77
+# tables, from the entry of each bundled set (the Zhuyin set's when its folder is in the source
+# tree). Run it through tests/desktop/run-desktop.sh; it needs root (apt-get) and exits 77
 # without it. The package is removed again at the end unless it was installed before.
 #
 #   test-package.sh BUILD_FOLDER SOURCE_FOLDER
@@ -17,7 +18,9 @@ chmod 755 "$work"  # apt's download user reads the package from here
 shots=${QELVAN_SHOTS:-$work}
 mkdir -p "$shots"
 data=/usr/share/qelvan/tables
-entry=/usr/share/applications/qelvan.desktop
+entry=/usr/share/applications/io.github.qelvan.Qelvan.desktop
+zhuyin_data=/usr/share/qelvan/tables-zhuyin
+zhuyin_entry=/usr/share/applications/io.github.qelvan.Qelvan.Zhuyin.desktop
 tables="a1 a2 a3 b1 b2 b3 c1 c2 c3 d1 d2 d3 e G wtt wttp"
 
 [ "$(id -u)" = 0 ] || { echo "test-package: installing needs root; skipping" >&2; exit 77; }
@@ -63,13 +66,24 @@ done
 for t in $tables; do
     cmp -s "$source/tables/$t.txt" "$work/root$data/$t.txt" || fail "$data/$t.txt differs from the bundled table"
 done
+if [ -d "$source/tables-zhuyin" ]; then
+    [ -s "$work/root$zhuyin_entry" ] || fail "$zhuyin_entry is not in the package"
+    for t in $tables NOTICE; do
+        [ "$t" = NOTICE ] || t=$t.txt
+        cmp -s "$source/tables-zhuyin/$t" "$work/root$zhuyin_data/$t" ||
+            fail "$zhuyin_data/$t differs from the bundled table"
+    done
+fi
 [ "$(identify -format '%m %wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/qelvan.png")" = "PNG 32x32" ] ||
     fail "the icon is not a 32x32 PNG"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$work/root$entry" || fail "the desktop entry is not valid"
-fi
-grep -q '^Name\[zh_TW\]=' "$work/root$entry" && grep -q '^Comment\[zh_TW\]=' "$work/root$entry" ||
-    fail "the desktop entry has no Traditional Chinese name and comment"
+for e in $entry $zhuyin_entry; do
+    [ -f "$work/root$e" ] || continue
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$work/root$e" || fail "$e is not valid"
+    fi
+    grep -q '^Name\[zh_TW\]=' "$work/root$e" && grep -q '^Comment\[zh_TW\]=' "$work/root$e" ||
+        fail "$e has no Traditional Chinese name and comment"
+done
 
 step "install with apt-get"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" \
@@ -108,38 +122,46 @@ done
 [ -z "$missing" ] || fail "needed but not among qelvan's dependencies:$missing"
 echo "$(echo $needed | wc -w) files from $(echo $owners | tr ' ' '\n' | sort -u | wc -l) packages, all among $(wc -l <"$work/closure") dependencies"
 
-step "start it from the desktop entry"
-field() { sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$entry" | head -n1; }
-exec_line=$(field Exec)
-path=$(field Path)
-echo "Exec=$exec_line Path=$path"
-[ "$path" = "$data" ] || fail "the desktop entry starts in '$path', not in $data"
-# Field codes (%f, %u, ...) stand for files the launcher passes; there are none here.
-exec_line=$(echo "$exec_line" | sed -E 's/ ?%[fFuUdDnNickvm]//g')
-before=$(ls -A "$data")
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-(cd "$path" && eval "exec $exec_line") >"$work/qelvan.log" 2>&1 &
-qpid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
-[ -n "$window" ] || fail "no keyboard window"
-[ "$(readlink "/proc/$qpid/cwd")" = "$data" ] || fail "working directory $(readlink "/proc/$qpid/cwd")"
-[ "$(readlink "/proc/$qpid/exe")" = /usr/bin/qelvan ] || fail "running $(readlink "/proc/$qpid/exe")"
-sleep 0.5
-import -window "$window" "$shots/package-start.png"
-
 # Share of dark pixels inside cell $2 (0-41) of screenshot $1: a drawn character, or none.
 ink() {
     local x=$((8 + 32 * ($2 % 6) + 4)) y=$((40 + 24 * ($2 / 6) + 4))
     convert "$1" -crop "25x17+$x+$y" +repage -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:
 }
 dark() { awk -v v="$1" 'BEGIN { exit !(v > 0.03) }'; }
-# The greeting of the bundled G.txt fills cells 0-23.
-for c in 0 5 23; do
-    dark "$(ink "$shots/package-start.png" $c)" || fail "cell $c is blank at the start: no greeting from $data/G.txt"
-done
+
+# Starts the keyboard as the menu does from desktop entry $1, which must start it in folder $2,
+# and checks that its window comes up with the greeting of that folder's G.txt (cells 0-23);
+# screenshot $3. Leaves the keyboard running as $qpid, its window as $window.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_from() {
+    local entry=$1 data=$2 shot=$3 exec_line path c
+    field() { sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$entry" | head -n1; }
+    exec_line=$(field Exec)
+    path=$(field Path)
+    echo "$(basename "$entry"): Exec=$exec_line Path=$path"
+    [ "$path" = "$data" ] || fail "$entry starts in '$path', not in $data"
+    # Field codes (%f, %u, ...) stand for files the launcher passes; there are none here.
+    exec_line=$(echo "$exec_line" | sed -E 's/ ?%[fFuUdDnNickvm]//g')
+    (cd "$path" && eval "exec $exec_line") >"$work/qelvan.log" 2>&1 &
+    qpid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
+    [ -n "$window" ] || fail "no keyboard window"
+    [ "$(readlink "/proc/$qpid/cwd")" = "$data" ] || fail "working directory $(readlink "/proc/$qpid/cwd")"
+    [ "$(readlink "/proc/$qpid/exe")" = /usr/bin/qelvan ] || fail "running $(readlink "/proc/$qpid/exe")"
+    sleep 0.5
+    import -window "$window" "$shot"
+    for c in 0 5 23; do
+        dark "$(ink "$shot" $c)" || fail "cell $c is blank at the start: no greeting from $data/G.txt"
+    done
+}
+
+step "start it from the desktop entry"
+before=$(ls -A "$data")
+start_from "$entry" "$data" "$shots/package-start.png"
 # Pointing at a key fills the grid with its group from the bundled a2.txt.
 eval "$(xdotool getwindowgeometry --shell "$window")"
+size="$WIDTH $HEIGHT"
 xdotool mousemove $((X + 200)) $((Y + 150)) sleep 0.2 mousemove $((X + 216 + 32 * 0 + 16)) $((Y + 32 + 16 * 10 + 8))
 sleep 0.5
 import -window "$window" "$shots/package-hover.png"
@@ -148,4 +170,20 @@ for c in 24 30 41; do
 done
 [ "$(ls -A "$data")" = "$before" ] || fail "the keyboard changed its data folder: $(ls -A "$data")"
 kill -0 "$qpid" 2>/dev/null || fail "the keyboard ended"
+
+if [ -f "$zhuyin_entry" ]; then
+    step "start it from the Zhuyin set's desktop entry"
+    # One keyboard a session: the first one goes before the second starts.
+    kill "$qpid"
+    wait "$qpid" 2>/dev/null
+    qpid=
+    xdotool mousemove 1020 760  # off the keyboard: the greeting, not a key's group, is checked
+    before=$(ls -A "$zhuyin_data")
+    start_from "$zhuyin_entry" "$zhuyin_data" "$shots/package-zhuyin-start.png"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # Any other size is the message box of a table error.
+    [ "$WIDTH $HEIGHT" = "$size" ] || fail "a ${WIDTH}x$HEIGHT window, not the keyboard's $size"
+    [ "$(ls -A "$zhuyin_data")" = "$before" ] || fail "the keyboard changed its data folder: $(ls -A "$zhuyin_data")"
+    kill -0 "$qpid" 2>/dev/null || fail "the keyboard ended"
+fi
 echo "PASS"
