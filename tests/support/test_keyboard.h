@@ -47,9 +47,11 @@ inline QStringList boardLines(const QMap<int, QString>& contents) {
     return lines;
 }
 
-// Mouse events delivered straight to a control, as the window system would.
-inline void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button) {
-    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+// Mouse events delivered straight to a control, as the window system would; at the control's
+// middle unless a point inside it is given.
+inline void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button,
+                      std::optional<QPointF> at = std::nullopt) {
+    const QPointF local = at.value_or(QPointF(w->width() / 2.0, w->height() / 2.0));
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
     QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
@@ -60,6 +62,10 @@ inline void hover(QWidget& w) {
 }
 inline void hover(QWidget* w) {
     hover(*w);
+}
+// A movement to a point inside the control, from its top left corner.
+inline void hoverAt(QWidget& w, QPointF at) {
+    sendMouse(&w, QEvent::MouseMove, Qt::NoButton, at);
 }
 inline void press(QWidget& w, Qt::MouseButton b = Qt::LeftButton) {
     sendMouse(&w, QEvent::MouseButtonPress, b);
@@ -82,6 +88,8 @@ class TestKeyboard {
     QTemporaryDir dir;
     std::unique_ptr<KeyboardApp> app;
     std::optional<TableFileError> error;
+    Settings settings;                     // what the keyboard starts with
+    SettingsFile* settingsFile = nullptr;  // where it keeps what the user changes
 
     TestKeyboard() {
         auto d = std::make_unique<FakeDesktop>();
@@ -98,9 +106,9 @@ class TestKeyboard {
 
     // Starts the direct window on the tables written so far.
     bool start() {
-        app =
-            std::make_unique<KeyboardApp>(std::move(desktop_), std::move(sender_), QDir(dir.path()),
-                                          [this](const TableFileError& e) { error = e; });
+        app = std::make_unique<KeyboardApp>(
+            std::move(desktop_), std::move(sender_), QDir(dir.path()),
+            [this](const TableFileError& e) { error = e; }, settings, settingsFile, settings);
         return app->start();
     }
 
