@@ -1,6 +1,6 @@
 #!/bin/bash
-# Minimise into the tray and back, on a desktop with a system tray (run it through
-# tests/desktop/run-desktop.sh with QELVAN_WITH_TRAY=1).
+# Minimise into the tray and back, and the tray icon's menu, on a desktop with a system tray
+# (run it through tests/desktop/run-desktop.sh with QELVAN_WITH_TRAY=1).
 #
 #   test-tray.sh QELVAN_BINARY TABLE_FOLDER
 set -u
@@ -25,8 +25,12 @@ expect_shown() {
 
 (cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
 qpid=$!
-direct=$(xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
+xdotool search --sync --onlyvisible --classname '^qelvan$' >/dev/null
 sleep 0.5
+# The keyboard's window, not its tray icon (shown from the start where there is a tray).
+direct=$(for w in $(xdotool search --onlyvisible --classname '^qelvan$'); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 575 ] && echo "$w"; done | head -n1)
+[ -n "$direct" ] || fail "no keyboard window"
 eval "$(xdotool getwindowgeometry --shell "$direct")"
 xdotool mousemove $((X + 544)) $((Y + 16)); sleep 0.2; xdotool click 1   # minimise
 expect_shown no "minimise did not hide the window"
@@ -47,8 +51,18 @@ tray_click 1
 expect_shown yes "the first tray click after minimising did not show the window"
 tray_click 1
 expect_shown no "a tray click did not hide the shown window"
+# The right button opens the menu (size, dwell clicking, about, quit); Escape closes it.
+visible_before=$(xdotool search --onlyvisible --classname '^qelvan$' | wc -l)
 tray_click 3
 expect_shown no "a right click on the tray icon changed something"
+menu=no
+for _ in $(seq 20); do
+    [ "$(xdotool search --onlyvisible --classname '^qelvan$' | wc -l)" -gt "$visible_before" ] && menu=yes && break
+    sleep 0.1
+done
+[ "$menu" = yes ] || fail "no menu on the tray icon's right button"
+import -window root "${QELVAN_SHOTS:-$work}/tray-menu.png"
+xdotool key Escape; sleep 0.4
 tray_click 1
 expect_shown yes "the tray did not show the window again"
 echo PASS
