@@ -238,8 +238,12 @@ KeyboardSide& KeyboardApp::board() {
             onTableError_(*error);
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }
-        if (settings_.boardPosition) board_->window.move(*settings_.boardPosition);
-        keepOnScreen(board_->window);
+        // (Without a stored place it starts where the direct window started; a switch places
+        // it against the direct window anyway.)
+        if (settings_.boardPosition) {
+            board_->window.move(*settings_.boardPosition);
+            keepOnScreen(board_->window);
+        }
         board_->window.showRightClickArmed(dwell_.rightClickArmed());
     }
     return *board_;
