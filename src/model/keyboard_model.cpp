@@ -36,6 +36,18 @@ const BoardTables& KeyboardModel::boardTables() const {
     return tables.boards[boardIndex(scheme_, level_)];
 }
 
+bool KeyboardModel::phoneticInZhuyin() const {
+    // The first key caption that starts with a Latin or a Bopomofo letter tells (symbol keys
+    // have captions of Chinese words).
+    for (const QString& caption : tables.boards[0].keys) {
+        if (caption.isEmpty()) continue;
+        const char16_t c = caption.front().unicode();
+        if (c >= 0x3105 && c <= 0x312F) return true;
+        if (c < 0x80 && caption.front().isLetter()) return false;
+    }
+    return false;
+}
+
 QStringList KeyboardModel::cellTexts() const {
     QStringList out;
     for (const GridCell& c : cells_) out << c.text;

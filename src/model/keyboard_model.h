@@ -92,6 +92,9 @@ class KeyboardModel {
     GridView view() const { return view_; }
     int currentKey() const { return key_; }
     int undoDepth() const { return undo_.depth(); }
+    // Whether the phonetic boards of the tables read are captioned in Zhuyin (Bopomofo)
+    // rather than pinyin.
+    bool phoneticInZhuyin() const;
     const Board& board() const;
     const BoardTables& boardTables() const;
 

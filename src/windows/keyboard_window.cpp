@@ -231,13 +231,17 @@ void KeyboardWindow::showModel(const KeyboardModel& model) {
     control(ControlId::LevelToggle)
         ->setCaption(model.level() == Level::Two ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
     // The button names the scheme the next click switches to.
+    const bool zhuyin = model.phoneticInZhuyin();
     control(ControlId::SchemeToggle)
-        ->setCaption(model.scheme() == Scheme::Radical ? QStringLiteral("拼")
-                                                       : QStringLiteral("部"));
+        ->setCaption(model.scheme() == Scheme::Pinyin ? QStringLiteral("部")
+                     : zhuyin                         ? QStringLiteral("注")
+                                                      : QStringLiteral("拼"));
 }
 
 void KeyboardWindow::showKeyCaptions(const KeyboardModel& model) {
     for (int k = 0; k < kKeyCount; ++k) keys_[k]->setCaption(model.keyCaption(k));
+    if (model.phoneticInZhuyin())
+        control(ControlId::SchemeToggle)->setToolTip(QStringLiteral("注音、部首字盤轉換"));
 }
 
 ControlButton& KeyboardWindow::controlOf(DwellTarget target) {

@@ -82,3 +82,21 @@ TEST(Boards, ToggleOnTheCompositionBoardMovesTheFocusOffTheTextBox) {
     EXPECT_FALSE(board.textBox()->hasFocus());
     EXPECT_EQ(board.focusWidget(), board.control(ControlId::Space));
 }
+
+TEST(Boards, TheSchemeToggleNamesZhuyinForAZhuyinSet) {
+    struct Case {
+        QString firstCaption;
+        QString radicalFace;  // the toggle's face on the radical boards
+    };
+    const Case cases[] = {{"ba", "拼"}, {"ㄅㄚ", "注"}, {"", "拼"}};
+    for (const Case& c : cases) {
+        TestKeyboard kb;
+        kb.write("a3.txt", boardLines({{0, "符號"}, {1, c.firstCaption}}));
+        ASSERT_TRUE(kb.start());
+        KeyboardWindow& w = kb.direct();
+        EXPECT_EQ(w.control(ControlId::SchemeToggle)->caption(), "部");
+        click(w.control(ControlId::SchemeToggle));
+        EXPECT_EQ(w.control(ControlId::SchemeToggle)->caption(), c.radicalFace)
+            << c.firstCaption.toStdString();
+    }
+}
