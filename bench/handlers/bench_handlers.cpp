@@ -6,15 +6,20 @@
 //   BM_KeyHover       from key to key, over the 121 keys in turn;
 //   BM_CellHover      over the 42 cells of a full group, looking up each character's hint:
 //                     "/bundled" in the bundled hint list, "/hints_last_of_20000" in a list of
-//                     20,000 lines that has the group's hints at its end (the longest search).
+//                     20,000 lines that has the group's hints at its end (the longest search);
+//   "zoom:2" runs the hovers on a keyboard at twice its size;
+//   BM_DwellClick     a dwell click of 800 ms: the time from the user's last movement to the
+//                     click, with how late it came (the "late_ms" counter).
 // Offscreen unless QT_QPA_PLATFORM says otherwise; tools/bench-desktop.sh also runs it on Xvfb.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 #include "app/keyboard_app.h"
 #include "data/characters.h"
@@ -26,12 +31,14 @@ namespace {
 
 constexpr int kFullGroupKey = 10;  // its group fills all 42 cells in the bundled tables
 
-std::unique_ptr<KeyboardApp> startKeyboard(const QString& tables) {
+std::unique_ptr<KeyboardApp> startKeyboard(const QString& tables, double zoom = 1) {
     auto desktop = std::make_unique<FakeDesktop>();
     desktop->foreground = 4242;
-    auto app =
-        std::make_unique<KeyboardApp>(std::move(desktop), std::make_unique<FakeKeystrokeSender>(),
-                                      QDir(tables), [](const TableFileError&) {});
+    Settings settings;
+    settings.zoom = zoom;
+    auto app = std::make_unique<KeyboardApp>(
+        std::move(desktop), std::make_unique<FakeKeystrokeSender>(), QDir(tables),
+        [](const TableFileError&) {}, settings);
     if (!app->start()) return nullptr;
     QCoreApplication::processEvents();
     return app;
@@ -80,7 +87,7 @@ void BM_FirstKeyHover(benchmark::State& state) {
 }
 
 void BM_KeyHover(benchmark::State& state) {
-    auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR));
+    auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR), double(state.range(0)));
     WindowInput& input = *app->direct().input;
     input.hoverKey(0);
     int k = 0;
@@ -94,7 +101,7 @@ void BM_CellHover(benchmark::State& state, bool longList) {
     QTemporaryDir dir;
     const QString tables =
         longList ? tablesWithLongHintList(dir) : QStringLiteral(QELVAN_TABLES_DIR);
-    auto app = startKeyboard(tables);
+    auto app = startKeyboard(tables, double(state.range(0)));
     KeyboardWindow& w = app->directWindow();
     WindowInput& input = *app->direct().input;
     input.hoverKey(kFullGroupKey);
@@ -114,9 +121,41 @@ BENCHMARK(BM_FirstKeyHover)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
-BENCHMARK(BM_KeyHover)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CellHover, bundled, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CellHover, hints_last_of_20000, true)->Unit(benchmark::kMicrosecond);
+void BM_DwellClick(benchmark::State& state) {
+    constexpr int kDwellMs = 800;
+    QElapsedTimer clock;
+    std::optional<qint64> clickedAt;
+    DwellClicker dwell(DwellClicker::Actions{
+        [&](DwellTarget, Button) { clickedAt = clock.nsecsElapsed(); }, [](DwellTarget, Button) {},
+        [](std::optional<DwellTarget>, double) {}, [](bool) {}});
+    dwell.setDelay(kDwellMs);
+    const DwellTarget cell{DwellTarget::Kind::Cell, 0, false};
+    double lateMs = 0;
+    int x = 0;
+    for (auto _ : state) {
+        clickedAt.reset();
+        dwell.pointerAt(std::nullopt, QPoint(x += 50, 0));
+        clock.start();
+        dwell.pointerAt(cell, QPoint(x += 50, 0));
+        while (!clickedAt) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double ms = *clickedAt / 1e6;
+        state.SetIterationTime(ms / 1000);
+        lateMs = std::max(lateMs, ms - kDwellMs);
+    }
+    state.counters["late_ms_max"] = lateMs;
+}
+
+BENCHMARK(BM_KeyHover)->ArgName("zoom")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CellHover, bundled, false)
+    ->ArgName("zoom")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CellHover, hints_last_of_20000, true)
+    ->ArgName("zoom")
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DwellClick)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
