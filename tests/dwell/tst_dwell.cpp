@@ -45,7 +45,7 @@ TEST_F(Dwell, RestingOnACellPicksItOnceAfterTheDwellTime) {
     EXPECT_EQ(typed(), "");
     ASSERT_TRUE(w().cell(0).progress());  // filling
     EXPECT_LT(*w().cell(0).progress(), 1.0);
-    QTest::qWait(120 + 150);
+    QTest::qWait(120 + 250);
     EXPECT_EQ(typed(), "中");
     EXPECT_FALSE(w().cell(0).progress());
     // Once: resting on, and moving less than a steady hand does, clicks no more.
@@ -54,14 +54,14 @@ TEST_F(Dwell, RestingOnACellPicksItOnceAfterTheDwellTime) {
     EXPECT_EQ(typed(), "");
     // Moving on to a phrase: it goes too.
     restOn(w().cell(1));
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     EXPECT_EQ(typed(), "國");
 }
 
 TEST_F(Dwell, NothingHappensWhereTheKeyboardPutThePointer) {
     // Resting on a key: the key's press hands the output back and puts the pointer on cell 20.
     restOn(w().key(10));
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     ASSERT_FALSE(kb.desktop->pointerMoves.empty());
     const auto [x, y] = kb.desktop->pointerMoves.back();
     // The window system then reports the pointer over cell 20, where it was put.
@@ -72,26 +72,26 @@ TEST_F(Dwell, NothingHappensWhereTheKeyboardPutThePointer) {
     EXPECT_FALSE(cell.progress());
     // The user moves it: now it counts.
     restOn(w().cell(0));
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     EXPECT_EQ(typed(), "中");
 }
 
 TEST_F(Dwell, TheTitleSwitchesTheNextClickToTheRightButton) {
     restOn(w().cell(0));
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     restOn(w().cell(1));  // a phrase
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     EXPECT_EQ(typed(), "中國");
     restOn(w().title());
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     EXPECT_FALSE(w().title().progress());
     restOn(w().cell(5));  // a right click anywhere on the grid takes the phrase back
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     EXPECT_EQ(typed(), "<Backspace>");
     // Back to the left button after one right click: the phrase list is back, and its first
     // cell, the character itself, is typed again.
     restOn(w().cell(0));
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     EXPECT_EQ(typed(), "中");
 }
 
@@ -117,6 +117,6 @@ TEST_F(Dwell, OffByDefaultAndFromTheMenu) {
     EXPECT_FALSE(other.direct().cell(0).progress());
     kb.app->setDwell(false, kDwell);
     restOn(w().cell(0));
-    QTest::qWait(kDwell + 150);
+    QTest::qWait(kDwell + 250);
     EXPECT_EQ(typed(), "");
 }

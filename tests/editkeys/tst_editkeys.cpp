@@ -126,7 +126,7 @@ TEST_F(EditKeys, WithoutTheDesktopsDelayTheRepeatWaitsHalfASecond) {
     press(*d.control(ControlId::Space));
     QTest::qWait(400);
     EXPECT_EQ(other.sender->typedText(), " ");
-    QTest::qWait(250);
+    QTest::qWait(180);  // past 500 ms, before the next 150 ms
     release(*d.control(ControlId::Space));
     EXPECT_EQ(other.sender->typedText(), "  ");
 }
