@@ -282,7 +282,7 @@ TEST_F(Grid, SecondClickOnThePickedCharacterOutsideTheRepeatTable) {
 TEST_F(Grid, AHoverDuringThePausesDoesNotChangeWhatThePickTypes) {
     // The pointer reaches another key while the pick waits for the target.
     QStringList shownDuringThePause;
-    QTimer::singleShot(10, [this, &shownDuringThePause] {
+    QTimer::singleShot(0, [this, &shownDuringThePause] {
         shownDuringThePause = kb.captions(w());
         hover(w().key(61));
     });
@@ -318,7 +318,7 @@ TEST(GridClosing, NothingIsTypedOnceTheKeyboardCloses) {
         hover(kb.direct().key(10));
         c.before(kb);
         KeyboardWindow& shown = QString(c.what) == "Send" ? kb.board() : kb.direct();
-        QTimer::singleShot(10, [&shown] { click(shown.control(ControlId::Close)); });
+        QTimer::singleShot(0, [&shown] { click(shown.control(ControlId::Close)); });
         c.paused(kb);
         QTest::qWait(100);
         EXPECT_EQ(kb.sender->typedText(), c.typed) << c.what;
