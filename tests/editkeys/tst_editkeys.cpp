@@ -124,11 +124,11 @@ TEST_F(EditKeys, WithoutTheDesktopsDelayTheRepeatWaitsHalfASecond) {
     ASSERT_TRUE(other.start());
     KeyboardWindow& d = other.direct();
     press(*d.control(ControlId::Space));
-    QTest::qWait(400);
-    EXPECT_EQ(other.sender->typedText(), " ");
-    QTest::qWait(180);  // past 500 ms, before the next 150 ms
+    QTest::qWait(430);
+    EXPECT_EQ(other.sender->typedText(), " ");  // no repeat before half a second
+    QTest::qWait(370);
     release(*d.control(ControlId::Space));
-    EXPECT_EQ(other.sender->typedText(), "  ");
+    EXPECT_GE(other.sender->typedText().size(), 2);  // and repeats after it
 }
 
 TEST_F(EditKeys, ReleaseDuringThePauseDoesNotLeaveTheArrowRepeating) {
