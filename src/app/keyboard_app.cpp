@@ -83,7 +83,7 @@ void KeyboardApp::wire(KeyboardSide& side) {
     WindowInput::Hooks hooks{
         [&side] { side.window.showModel(side.model); },
         [&side] { side.window.showKeyCaptions(side.model); },
-        [&side] { side.target.capture(); },
+        [&side] { side.target.applyCaptureRule(); },
         [this, &side] { switchFrom(side); },
     };
     const int repeatDelay = desktop_->keyRepeatDelayMs().value_or(kDefaultRepeatDelayMs);

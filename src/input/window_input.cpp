@@ -35,6 +35,14 @@ void WindowInput::run(const Reaction& reaction) {
     if (reaction.pointer) pointer_.placePointer(*reaction.pointer);
 }
 
+void WindowInput::pointToKey(int key) {
+    pointer_.placePointer(PointerGoal::key(key));
+}
+
+void WindowInput::pointToCell(int cell) {
+    pointer_.placePointer(PointerGoal::cell(cell));
+}
+
 void WindowInput::hoverKey(int key) {
     model_.hoverKey(key);
     hooks_.captureTarget();
@@ -45,7 +53,7 @@ void WindowInput::pressKey(int key, Button button) {
     model_.pressKey(key);
     if (button == Button::Left) {
         output_.focus();
-        pointer_.placePointer(PointerGoal::cell(kMiddleCell));
+        pointToCell(kMiddleCell);
     }
 }
 
@@ -67,7 +75,7 @@ void WindowInput::pressCell(int cell, Button button) {
     else if (button == Button::Right && model_.undoDepth() > 0)
         run(model_.undo());
     else
-        pointer_.placePointer(PointerGoal::key(kCentreKey));
+        pointToKey(kCentreKey);
 }
 
 void WindowInput::hoverTitle() {

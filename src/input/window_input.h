@@ -47,6 +47,8 @@ class WindowInput {
 
   private:
     void run(const Reaction& reaction);
+    void pointToKey(int key);
+    void pointToCell(int cell);
     // Waits the action's pause on this window; false when the program closed meanwhile.
     bool waitBefore(Paced action);
     void press(const EditKeyBehaviour& b);

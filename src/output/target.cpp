@@ -2,7 +2,7 @@
 
 namespace qelvan {
 
-void Target::capture() {
+void Target::applyCaptureRule() {
     const WindowHandle foreground = desktop_.foregroundWindow();
     // Both handles are read every time, before any comparison.
     const auto [first, second] = ownWindows_();

@@ -19,7 +19,7 @@ class Target : public Output {
 
     // Remembers the foreground window as the target unless it is none, one of the keyboard's
     // windows or the desktop.
-    void capture();
+    void applyCaptureRule();
     WindowHandle window() const { return window_; }
     void setWindow(WindowHandle window) { window_ = window; }
 
