@@ -6,6 +6,9 @@ pkgs="cmake g++ pkg-config qt6-base-dev libx11-dev libxtst-dev libgtest-dev libb
       xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
       bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
       dpkg-dev desktop-file-utils"
+# Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and
+# Weston with XWayland, Qt's Wayland platform and xkbcommon for its tests.
+pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxkbcommon-dev"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

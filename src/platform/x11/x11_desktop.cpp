@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/x11/x11_backend.h"
 
 // clang-format off
 #include <X11/Xlib.h>
@@ -292,7 +292,7 @@ class X11Desktop : public Desktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> createSystemDesktop() {
+std::unique_ptr<Desktop> createX11Desktop() {
     return std::make_unique<X11Desktop>();
 }
 
