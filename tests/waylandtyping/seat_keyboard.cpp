@@ -1,8 +1,12 @@
-// qelvan_seat_keyboard: the user's own keyboard on a Wayland seat, for the Wayland desktop
-// tests: a virtual keyboard with a layout of its own (the first letter row's Q and A keys
-// swapped, as on an AZERTY keyboard), made at start and kept until standard input ends. Each
-// line of standard input is a list of key codes (evdev numbering) pressed and released in
-// turn; "ok" is printed once the compositor has taken them. "ready" is printed at start.
+// qelvan_seat_keyboard: the user's own keyboard and mouse on a Wayland seat, for the Wayland
+// desktop tests: a virtual keyboard with a layout of its own (the first letter row's Q and A
+// keys swapped, as on an AZERTY keyboard) and, where the compositor offers one, a virtual
+// pointer, made at start and kept until standard input ends. Each line of standard input is a
+// command; "ok" is printed once the compositor has taken it ("ready" at start):
+//   CODE...            key codes (evdev numbering) pressed and released in turn
+//   move X Y W H       the pointer to X,Y of the W x H output layout
+//   down B | up B      button B (1 left, 3 right) pressed or released
+//   click B            pressed and released
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,11 +19,13 @@
 #include <string>
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace {
 
 wl_seat* gSeat = nullptr;
 zwp_virtual_keyboard_manager_v1* gManager = nullptr;
+zwlr_virtual_pointer_manager_v1* gPointers = nullptr;
 
 void onGlobal(void*, wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t) {
@@ -28,6 +34,19 @@ void onGlobal(void*, wl_registry* registry, std::uint32_t name, const char* inte
     if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
         gManager = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
+        gPointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+}
+
+std::uint32_t now() {
+    const auto t = std::chrono::steady_clock::now().time_since_epoch();
+    return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(t).count());
+}
+
+// Linux's codes of the mouse buttons.
+std::uint32_t buttonCode(unsigned button) {
+    return button == 3 ? 0x111 : button == 2 ? 0x112 : 0x110;
 }
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
@@ -63,20 +82,40 @@ int main() {
     if (fd < 0 || write(fd, kKeymap, sizeof kKeymap) != ssize_t(sizeof kKeymap)) return 1;
     zwp_virtual_keyboard_v1_keymap(keyboard, 1, fd, sizeof kKeymap);
     close(fd);
+    zwlr_virtual_pointer_v1* pointer =
+        gPointers ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(gPointers, gSeat)
+                  : nullptr;
     wl_display_roundtrip(display);
     std::puts("ready");
     std::fflush(stdout);
 
     char line[1024];
     while (std::fgets(line, sizeof line, stdin)) {
-        std::istringstream codes(line);
-        unsigned code = 0;
-        while (codes >> code) {
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            const auto ms =
-                std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-            zwp_virtual_keyboard_v1_key(keyboard, ms, code, 1);
-            zwp_virtual_keyboard_v1_key(keyboard, ms, code, 0);
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        unsigned a = 0, b = 0, w = 0, h = 0;
+        if (command == "move" && pointer && (words >> a >> b >> w >> h)) {
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), a, b, w, h);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        } else if ((command == "down" || command == "up" || command == "click") && pointer &&
+                   (words >> a)) {
+            if (command != "up") {
+                zwlr_virtual_pointer_v1_button(pointer, now(), buttonCode(a), 1);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+            if (command != "down") {
+                zwlr_virtual_pointer_v1_button(pointer, now(), buttonCode(a), 0);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+        } else {
+            std::istringstream codes(line);
+            unsigned code = 0;
+            while (codes >> code) {
+                const std::uint32_t ms = now();
+                zwp_virtual_keyboard_v1_key(keyboard, ms, code, 1);
+                zwp_virtual_keyboard_v1_key(keyboard, ms, code, 0);
+            }
         }
         if (wl_display_roundtrip(display) < 0) return 1;
         std::puts("ok");

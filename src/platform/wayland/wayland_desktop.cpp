@@ -14,6 +14,7 @@
 
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_session.h"
+#include "platform/x11/x11_backend.h"
 
 namespace qelvan::wayland {
 
@@ -98,6 +99,7 @@ class WaylandDesktop : public Desktop {
         own_.insert(window);
         lastOwn_ = window;
         x11_->prepareKeyboardWindow(window, takesFocus);
+        makeWindowUnmanaged(window, takesFocus);
     }
 
   private:

@@ -10,5 +10,9 @@ namespace qelvan {
 // The X11 desktop and typist (XTest), over connections of their own to $DISPLAY.
 std::unique_ptr<Desktop> createX11Desktop();
 std::unique_ptr<KeystrokeSender> createX11KeystrokeSender();
+// Makes a window not mapped yet one the window manager leaves alone (override-redirect): it
+// stays where it is put, above the managed windows, and is not given the focus when clicked,
+// unless takesFocus (then it is marked a normal window, which compositors focus on a click).
+void makeWindowUnmanaged(WindowHandle window, bool takesFocus);
 
 }  // namespace qelvan
