@@ -20,10 +20,9 @@ namespace {
 constexpr std::uint32_t kXkbOffset = 8;
 
 struct Compiled {
+    // The system's include path: the keymap takes the standard types from it.
     std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context{
-        xkb_context_new(
-            xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES)),
-        xkb_context_unref};
+        xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), xkb_context_unref};
     std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap{nullptr, xkb_keymap_unref};
 
     explicit Compiled(const VirtualKeymap& source) {

@@ -206,18 +206,10 @@ std::string VirtualKeymap::text() const {
         appendf(out, "    <K%u> = %u;\n", code, code + kXkbOffset);
     out +=
         "};\n"
-        "xkb_types \"qelvan\" {\n"
-        "    type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; };\n"
-        "    type \"TWO_LEVEL\" {\n"
-        "        modifiers = Shift;\n"
-        "        map[Shift] = Level2;\n"
-        "        level_name[Level1] = \"Base\";\n"
-        "        level_name[Level2] = \"Shift\";\n"
-        "    };\n"
-        "};\n"
-        "xkb_compatibility \"qelvan\" {\n"
-        "    interpret Any + AnyOf(all) { action = SetMods(modifiers = modMapMods); };\n"
-        "};\n"
+        // The standard key types and modifier interpretations, as every keymap made from
+        // the system's layouts has them: XWayland does not survive a keymap with fewer.
+        "xkb_types \"qelvan\" { include \"complete\" };\n"
+        "xkb_compatibility \"qelvan\" { include \"complete\" };\n"
         "xkb_symbols \"qelvan\" {\n"
         "    name[Group1] = \"Qelvan\";\n";
     for (const auto& k : kNamed)

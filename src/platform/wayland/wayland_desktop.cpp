@@ -99,7 +99,11 @@ class WaylandDesktop : public Desktop {
         own_.insert(window);
         lastOwn_ = window;
         x11_->prepareKeyboardWindow(window, takesFocus);
-        makeWindowUnmanaged(window, takesFocus);
+        // Unmanaged, the window is placed where the keyboard puts it and stays above the
+        // others; and the compositor never gives it the focus, the composition board neither:
+        // a surface of its own focused within the target's toplevel would keep the focus when
+        // the target is activated again, and take the keys meant for the target.
+        makeWindowUnmanaged(window);
     }
 
   private:

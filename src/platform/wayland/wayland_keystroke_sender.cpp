@@ -4,13 +4,20 @@
 // the batch that types it. A new keymap is followed by a roundtrip before its keys: X11
 // applications under XWayland must have it before the first key. The seat's own keyboards
 // bring their keymap back with their next key.
+//
+// Ctrl+V of text this program put on the clipboard is typed as that text: the keyboard's
+// windows are X11 windows, and on sway 1.7 the text an X11 client puts on the clipboard does
+// not reach the Wayland applications that paste it (they receive nothing).
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/wayland/virtual_keymap.h"
@@ -57,6 +64,38 @@ class WaylandKeystrokeSender : public KeystrokeSender {
   protected:
     void type(const std::vector<KeyAction>& actions) override {
         if (!keyboard_ || !session_->alive()) return;
+        if (auto text = ownPaste(actions)) return typeKeys(*text);
+        typeKeys(actions);
+    }
+
+  private:
+    // The keys that type the clipboard's text when actions are Ctrl+V alone and the text is
+    // this program's own.
+    static std::optional<std::vector<KeyAction>> ownPaste(const std::vector<KeyAction>& actions) {
+        if (actions.size() != 1 || actions[0].kind != KeyAction::Kind::Character ||
+            (actions[0].character != U'v' && actions[0].character != U'V') ||
+            actions[0].modifiers != ControlModifier)
+            return std::nullopt;
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->ownsClipboard()) return std::nullopt;
+        std::vector<KeyAction> keys;
+        const QString text = clipboard->text();
+        const QList<uint> points = text.toUcs4();
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const char32_t c = points[i];
+            if (c == U'\r' && i + 1 < points.size() && points[i + 1] == U'\n') continue;
+            if (c == U'\n' || c == U'\r')
+                keys.push_back(KeyAction::ofKey(NamedKey::Enter));
+            else if (c == U'\t')
+                keys.push_back(KeyAction::ofKey(NamedKey::Tab));
+            else
+                keys.push_back(KeyAction::ofCharacter(c));
+        }
+        return keys;
+    }
+
+    void typeKeys(const std::vector<KeyAction>& actions) {
         session_->pump();
         int sinceFlush = 0;
         for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -108,7 +147,6 @@ class WaylandKeystrokeSender : public KeystrokeSender {
         session_->keysSent();
     }
 
-  private:
     // Hands the keymap to the compositor in a sealed memory file, and waits until every
     // client has been sent it.
     bool uploadKeymap() {

@@ -11,8 +11,8 @@ namespace qelvan {
 std::unique_ptr<Desktop> createX11Desktop();
 std::unique_ptr<KeystrokeSender> createX11KeystrokeSender();
 // Makes a window not mapped yet one the window manager leaves alone (override-redirect): it
-// stays where it is put, above the managed windows, and is not given the focus when clicked,
-// unless takesFocus (then it is marked a normal window, which compositors focus on a click).
-void makeWindowUnmanaged(WindowHandle window, bool takesFocus);
+// stays where it is put, above the managed windows, and (being a utility window, as Qt marks
+// tool windows) is not given the focus when clicked.
+void makeWindowUnmanaged(WindowHandle window);
 
 }  // namespace qelvan

@@ -292,7 +292,7 @@ class X11Desktop : public Desktop {
 
 }  // namespace
 
-void makeWindowUnmanaged(WindowHandle window, bool takesFocus) {
+void makeWindowUnmanaged(WindowHandle window) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy || window == 0) {
         if (dpy) XCloseDisplay(dpy);
@@ -303,13 +303,6 @@ void makeWindowUnmanaged(WindowHandle window, bool takesFocus) {
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         XChangeWindowAttributes(dpy, window, CWOverrideRedirect, &attributes);
-        if (takesFocus) {
-            // Only a window of the normal type is given the focus when clicked.
-            const Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
-            const Atom normal = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-            XChangeProperty(dpy, window, type, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&normal), 1);
-        }
     }
     XCloseDisplay(dpy);
 }
