@@ -7,8 +7,8 @@
 # XWayland, as an unprivileged user (nobody when run as root: sway refuses root, and XWayland
 # accepts clients of its own user only), waits until it accepts clients, and runs COMMAND as
 # that user with WAYLAND_DISPLAY, DISPLAY (XWayland), XDG_RUNTIME_DIR, HOME and, for sway,
-# SWAYSOCK set. COMMAND and every ARG naming a file are copied to a folder that user can read
-# first (the build folder may not be). Exits with the command's status, or 77 (ctest's
+# SWAYSOCK set. COMMAND and every ARG naming a file or folder are copied to a folder that user
+# can read first (the build folder may not be). Exits with the command's status, or 77 (ctest's
 # SKIP_RETURN_CODE) when the compositor or XWayland is not installed, or 1 when the session
 # does not start. The session and everything started in it end with the command.
 set -u
@@ -104,6 +104,10 @@ for arg in "$@"; do
     if [ -f "$arg" ]; then
         cp -p "$arg" "$work/bin/"
         chmod a+rx "$work/bin/$(basename "$arg")"
+        args+=("$work/bin/$(basename "$arg")")
+    elif [ -d "$arg" ]; then
+        cp -rp "$arg" "$work/bin/"
+        chmod -R a+rX "$work/bin/$(basename "$arg")"
         args+=("$work/bin/$(basename "$arg")")
     else
         args+=("$arg")

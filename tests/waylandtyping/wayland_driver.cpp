@@ -3,10 +3,12 @@
 //
 //   qelvan_wayland_driver --backend
 //   qelvan_wayland_driver --wait-active TITLE
+//   qelvan_wayland_driver --active-title
 //   qelvan_wayland_driver [--target TITLE] [--stdin] [SEQUENCE...]
 //
 // --backend prints "wayland" when the compositor offers what full typing needs, else "x11".
 // --wait-active waits (up to 30 s) until the toplevel with that title is the activated one.
+// --active-title prints the title of the activated toplevel.
 // Otherwise each SEQUENCE, then with --stdin each line of standard input, is one send(); with
 // --target the toplevel with that title is activated before each (through Desktop::activate).
 // With --stdin, "sent" is printed after each line. Exit status: 0 when every sequence was
@@ -42,6 +44,13 @@ int main(int argc, char** argv) {
     auto session = WaylandSession::shared();
     if (args.value(0) == "--backend") {
         std::puts(session && session->canType() ? "wayland" : "x11");
+        return 0;
+    }
+    if (args.value(0) == "--active-title") {
+        if (!session) return 1;
+        session->roundtrip();
+        session->pump();
+        std::puts(session->toplevelTitle(session->activatedToplevel()).c_str());
         return 0;
     }
     if (args.value(0) == "--wait-active" && args.size() == 2) {

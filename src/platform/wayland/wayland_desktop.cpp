@@ -35,7 +35,15 @@ double devicePixelRatio() {
 class WaylandDesktop : public Desktop {
   public:
     WaylandDesktop(std::shared_ptr<WaylandSession> session, std::unique_ptr<Desktop> x11)
-        : session_(std::move(session)), x11_(std::move(x11)) {}
+        : session_(std::move(session)), x11_(std::move(x11)) {
+        // XWayland stacks an X11 window that the compositor activates above all others, the
+        // keyboard's too, and then gives it the clicks meant for the keyboard: the keyboard's
+        // windows go back on top each time.
+        session_->onActivation = [this] {
+            if (!own_.empty()) raiseWindows({own_.begin(), own_.end()});
+        };
+    }
+    ~WaylandDesktop() override { session_->onActivation = nullptr; }
 
     WindowHandle foregroundWindow() override {
         session_->pump();

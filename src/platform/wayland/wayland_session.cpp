@@ -113,6 +113,7 @@ void WaylandSession::onToplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
     auto toplevel = std::make_unique<Toplevel>();
     toplevel->handle = handle;
     toplevel->id = kToplevelTag | self->nextToplevel_++;
+    toplevel->session = self;
     static const zwlr_foreign_toplevel_handle_v1_listener listener = {
         // title
         [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* title) {
@@ -135,7 +136,9 @@ void WaylandSession::onToplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
         // done
         [](void* data, zwlr_foreign_toplevel_handle_v1*) {
             auto* t = static_cast<Toplevel*>(data);
+            const bool activatedNow = t->pendingActivated && !t->activated;
             t->activated = t->pendingActivated;
+            if (activatedNow && t->session->onActivation) t->session->onActivation();
         },
         // closed
         [](void* data, zwlr_foreign_toplevel_handle_v1*) {

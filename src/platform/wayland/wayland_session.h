@@ -3,6 +3,7 @@
 #include <QObject>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ class WaylandSession : public QObject {
 
     static constexpr std::uint64_t kToplevelTag = std::uint64_t(1) << 40;
 
+    // Called when the compositor has activated another toplevel.
+    std::function<void()> onActivation;
+
   private:
     WaylandSession() = default;
     bool connect();
@@ -86,6 +90,7 @@ class WaylandSession : public QObject {
         bool activated = false;
         bool pendingActivated = false;
         bool closed = false;
+        WaylandSession* session = nullptr;
     };
     Toplevel* toplevelOf(std::uint64_t id);
     const Toplevel* toplevelOf(std::uint64_t id) const;

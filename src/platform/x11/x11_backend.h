@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/keystroke_sender.h"
@@ -14,5 +15,7 @@ std::unique_ptr<KeystrokeSender> createX11KeystrokeSender();
 // stays where it is put, above the managed windows, and (being a utility window, as Qt marks
 // tool windows) is not given the focus when clicked.
 void makeWindowUnmanaged(WindowHandle window);
+// Raises the windows to the top of the X server's stacking order.
+void raiseWindows(const std::vector<WindowHandle>& windows);
 
 }  // namespace qelvan

@@ -307,6 +307,13 @@ void makeWindowUnmanaged(WindowHandle window) {
     XCloseDisplay(dpy);
 }
 
+void raiseWindows(const std::vector<WindowHandle>& windows) {
+    static Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
+    ErrorTrap trap(dpy);
+    for (WindowHandle window : windows) XRaiseWindow(dpy, window);
+}
+
 std::unique_ptr<Desktop> createX11Desktop() {
     return std::make_unique<X11Desktop>();
 }
