@@ -156,6 +156,22 @@ pick x11 first-x11
 start_target x11 send-x11
 send x11 send-x11
 
+# What the application sees of its focus while the keyboard is used: nothing.
+QT_QPA_PLATFORM=wayland "$qt_target" --title focus-watch --changes >"$work/focus-watch" 2>/dev/null &
+pids+=($!)
+"$driver" --wait-active focus-watch || fail "focus-watch never became the active window"
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+sleep 0.3
+if [ "$(tail -n1 "$work/focus-watch" | cut -d' ' -f2-)" = 中 ] &&
+    ! grep -q "focus out" "$work/focus-watch"; then
+    pass "the application keeps its focus while a key and a cell are clicked"
+else
+    fail "focus-watch saw: $(cut -d' ' -f2- "$work/focus-watch" | tr '\n' ' ')"
+fi
+
 top_point "$direct" 0 552; click_at        # close
 for _ in $(seq 30); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$qpid" 2>/dev/null && fail "close did not end the program" || pass "closed"

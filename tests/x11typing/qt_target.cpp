@@ -7,7 +7,8 @@
 // With --echo, Enter prints the texts, clears the fields and goes on.
 // --clipboard puts TEXT on the clipboard and keeps owning it while the window is open.
 // --changes prints each change of the first field's text at once, after the time (ms since
-// the epoch) it happened: "1700000000123 text".
+// the epoch) it happened: "1700000000123 text"; and the window's gaining and losing the
+// keyboard focus as "1700000000123 [focus in]" and "[focus out]".
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -67,6 +69,12 @@ int main(int argc, char** argv) {
         QObject::connect(edits.front(), &QLineEdit::textChanged, [](const QString& text) {
             const QByteArray line = QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
                                     text.toUtf8() + '\n';
+            std::fputs(line.constData(), stdout);
+            std::fflush(stdout);
+        });
+        QObject::connect(&app, &QGuiApplication::focusWindowChanged, [](QWindow* focus) {
+            const QByteArray line = QByteArray::number(QDateTime::currentMSecsSinceEpoch()) +
+                                    (focus ? " [focus in]\n" : " [focus out]\n");
             std::fputs(line.constData(), stdout);
             std::fflush(stdout);
         });
