@@ -77,7 +77,16 @@ top_point() { geometry "$1"; PX=$((WX + $3 + 8)); PY=$((WY + $2 + 8 + 8)); }
 # the pointer entered only after a movement inside it.
 point() { seat move $((PX - 2)) $((PY - 1)) 1280 720; move "$PX" "$PY"; }
 click_at() { point; click "${1:-1}"; }
-visible_keyboard() { xdotool search --onlyvisible --classname '^qelvan$' | head -n1; }
+# Waits (bounded) until the keyboard's visible window is another than $1, and prints it.
+switched_from() {
+    local i shown
+    for ((i = 0; i < 50; i++)); do
+        shown=$(xdotool search --onlyvisible --classname '^qelvan$' | head -n1)
+        [ -n "$shown" ] && [ "$shown" != "$1" ] && break
+        sleep 0.1
+    done
+    echo "$shown"
+}
 
 start_target gtk first-gtk
 (cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
@@ -96,11 +105,16 @@ pick() {
     top_point "$direct" 0 -100; point   # from outside onto the keys: the target is captured
     key_point "$direct" 0 1010; point
     click
-    eval "$(xdotool getmouselocation --shell)"
-    local mx=$X my=$Y
     cell_point "$direct" 0 20
-    if [ $((mx - PX)) -ge -16 ] && [ $((mx - PX)) -le 16 ] && [ $((my - PY)) -ge -12 ] &&
-        [ $((my - PY)) -le 12 ]; then
+    local mx my i
+    for ((i = 0; i < 40; i++)); do
+        eval "$(xdotool getmouselocation --shell)"
+        mx=$X my=$Y
+        [ $((mx - PX)) -ge -16 ] && [ $((mx - PX)) -le 16 ] && [ $((my - PY)) -ge -12 ] &&
+            [ $((my - PY)) -le 12 ] && break
+        sleep 0.05
+    done
+    if [ "$i" -lt 40 ]; then
         pass "$kind: a key press puts the pointer on the grid"
     else
         fail "$kind: key press put the pointer at $mx,$my, not on cell 20 at $PX,$PY"
@@ -121,9 +135,9 @@ send() {
     local kind=$1 title=$2
     top_point "$direct" 0 -100; point
     key_point "$direct" 0 1010; point
-    click 3; sleep 0.5
+    click 3
     local board
-    board=$(visible_keyboard)
+    board=$(switched_from "$direct")
     if [ "$board" = "$direct" ] || [ -z "$board" ]; then
         fail "$kind: the composition board did not show"
         return
@@ -134,7 +148,9 @@ send() {
     cell_point "$board" 80 0; click_at     # 下
     top_point "$board" 80 368; click_at; sleep 0.3   # Send
     key_point "$board" 80 1020; point
-    click 3; sleep 0.5
+    click 3
+    [ "$(switched_from "$board")" = "$direct" ] || fail "$kind: the direct window did not come back"
+    sleep 0.2
     top_point "$direct" 0 -100; point
     key_point "$direct" 0 1030; point
     top_point "$direct" 0 440; click_at    # Enter
@@ -164,7 +180,8 @@ top_point "$direct" 0 -100; point
 key_point "$direct" 0 1010; point
 click
 cell_point "$direct" 0 0; click_at     # 中
-sleep 0.3
+for _ in $(seq 30); do grep -q " 中$" "$work/focus-watch" && break; sleep 0.1; done
+sleep 0.2
 if [ "$(tail -n1 "$work/focus-watch" | cut -d' ' -f2-)" = 中 ] &&
     ! grep -q "focus out" "$work/focus-watch"; then
     pass "the application keeps its focus while a key and a cell are clicked"

@@ -1,7 +1,9 @@
 // The desktop of a wlroots compositor (sway and its kin). The keyboard's own windows are X11
-// windows under XWayland: there a window places itself, stays above the tiled windows and
-// moves while dragged, which a Qt 6.4 Wayland window cannot do. Everything about them goes to
-// the X11 desktop. The other applications are the compositor's toplevels
+// windows under XWayland, made override-redirect: the compositor then leaves them where the
+// keyboard puts them, draws them above the other windows, moves them while dragged and never
+// gives them the focus (a managed X11 window is centred and focused on sway; a Qt 6.4 Wayland
+// window can neither place itself nor refuse the focus). Everything about them goes to the X11
+// desktop. The other applications are the compositor's toplevels
 // (zwlr_foreign_toplevel_manager_v1): the one in front is the activated one, and activating
 // it gives it the keyboard focus back; handles of toplevels carry a tag bit that X11 window
 // ids never have. The pointer moves through a virtual pointer where the compositor has one.
