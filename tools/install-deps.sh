@@ -7,6 +7,9 @@ pkgs="cmake g++ pkg-config qt6-base-dev libx11-dev libxtst-dev libgtest-dev libb
       bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
       dpkg-dev desktop-file-utils"
 pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli validate
+# Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and
+# Weston with XWayland, Qt's Wayland platform and xkbcommon for its tests.
+pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxkbcommon-dev"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -130,22 +130,17 @@ void KeyboardApp::wire(KeyboardSide& side) {
 
 bool KeyboardApp::start() {
     direct_ = makeSide(false);
-    if (auto error = startUpWindow(*direct_, tables_, true, &tableCache_)) {
+    if (auto error =
+            startUpWindow(*direct_, tables_, true, &tableCache_, settings_.directPosition)) {
         direct_->window.hide();
         onTableError_(*error);
         return false;
     }
-    if (settings_.directPosition) direct_->window.move(*settings_.directPosition);
-    keepOnScreen(direct_->window);
     return true;
 }
 
 void KeyboardApp::keepOnScreen(KeyboardWindow& window) {
-    const ScreenRect screen = desktop_->windowRect(desktop_->desktopWindow());
-    if (screen.right <= screen.left || screen.bottom <= screen.top) return;
-    const int x = std::max(screen.left, std::min(window.x(), screen.right - window.width()));
-    const int y = std::max(screen.top, std::min(window.y(), screen.bottom - window.height()));
-    if (QPoint(x, y) != window.pos()) window.move(x, y);
+    qelvan::keepOnScreen(window, desktop_->windowRect(desktop_->desktopWindow()));
 }
 
 void KeyboardApp::store(const std::function<void(Settings&)>& change) {
@@ -234,15 +229,10 @@ KeyboardSide& KeyboardApp::board() {
         prepareCompositionBoard();
         boardStarted_ = true;
         // Every table is read again now; what has not changed is shared with the direct window.
-        if (auto error = startUpWindow(*board_, tables_, false, &tableCache_)) {
+        if (auto error =
+                startUpWindow(*board_, tables_, false, &tableCache_, settings_.boardPosition)) {
             onTableError_(*error);
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
-        }
-        // (Without a stored place it starts where the direct window started; a switch places
-        // it against the direct window anyway.)
-        if (settings_.boardPosition) {
-            board_->window.move(*settings_.boardPosition);
-            keepOnScreen(board_->window);
         }
         board_->window.showRightClickArmed(dwell_.rightClickArmed());
     }

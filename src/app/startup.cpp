@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/keyboard_app.h"
@@ -13,8 +14,15 @@ QPoint startPositionTwips(const ScreenRect& desktop) {
     return QPoint(int(std::lrint(left)), top);
 }
 
+void keepOnScreen(QWidget& window, const ScreenRect& screen) {
+    if (screen.right <= screen.left || screen.bottom <= screen.top) return;
+    const int x = std::max(screen.left, std::min(window.x(), screen.right - window.width()));
+    const int y = std::max(screen.top, std::min(window.y(), screen.bottom - window.height()));
+    if (QPoint(x, y) != window.pos()) window.move(x, y);
+}
+
 std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tables, bool show,
-                                            TableReadCache* cache) {
+                                            TableReadCache* cache, std::optional<QPoint> place) {
     TableData& data = side.model.tables;
     KeyboardWindow& window = side.window;
     Desktop& desktop = side.desktop;
@@ -25,8 +33,17 @@ std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tabl
     if (auto error = buildPhraseIndex(tables, data, cache)) return error;
     if (auto error = loadHints(tables, data, cache)) return error;
 
-    const QPoint start = startPositionTwips(desktop.windowRect(desktop.desktopWindow()));
-    window.moveToTwips(start.x(), start.y());
+    const ScreenRect screen = desktop.windowRect(desktop.desktopWindow());
+    if (place) {
+        window.move(*place);
+        keepOnScreen(window, screen);
+    } else {
+        const QPoint start = startPositionTwips(screen);
+        window.moveToTwips(start.x(), start.y());
+        // A zoomed keyboard may not fit where the small one starts. (The composition board
+        // is placed against the direct window when it is shown.)
+        if (show) keepOnScreen(window, screen);
+    }
     if (show) window.show();
     desktop.setTopmost(window.handle(), true);
 

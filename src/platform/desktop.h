@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -47,6 +48,9 @@ class Desktop {
         (void)window;
         (void)takesFocus;
     }
+    // Something the user should be told once, when the keyboard starts (what this desktop
+    // lets the keyboard do and what not); empty when there is nothing to tell.
+    virtual QString userNotice() { return {}; }
 };
 
 }  // namespace qelvan

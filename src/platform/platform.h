@@ -7,7 +7,11 @@
 
 namespace qelvan {
 
-// The real desktop of the platform the program was built for (X11 or Win32).
+// Called before the QApplication is made: chooses the toolkit's window system where the
+// keyboard's windows need a particular one (X11 windows under XWayland in a Wayland session).
+void chooseToolkitPlatform();
+// The real desktop: Win32 on Windows; on Linux a Wayland compositor's when it offers virtual
+// keyboards and the list of toplevel windows, X11 otherwise (chosen when the program runs).
 std::unique_ptr<Desktop> createSystemDesktop();
 // Types into the focused window of the real desktop.
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender();

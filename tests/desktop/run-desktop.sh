@@ -19,6 +19,8 @@ if [ "${QELVAN_WITH_TRAY:-0}" = 1 ]; then command -v trayer >/dev/null || skip t
 if [ $# -eq 0 ]; then echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; fi
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-desktop.XXXXXX")
+# The keyboard keeps settings in the user's configuration folder: a test's stay with the test.
+export XDG_CONFIG_HOME="$workdir/config"
 pids=()
 cleanup() {
     local pid

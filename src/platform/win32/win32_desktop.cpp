@@ -179,6 +179,8 @@ class Win32Desktop : public Desktop {
 
 }  // namespace
 
+void chooseToolkitPlatform() {}
+
 std::unique_ptr<Desktop> createSystemDesktop() {
     return std::make_unique<Win32Desktop>();
 }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/x11/x11_backend.h"
 
 // clang-format off
 #include <X11/Xlib.h>
@@ -305,7 +305,29 @@ class X11Desktop : public Desktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> createSystemDesktop() {
+void makeWindowUnmanaged(WindowHandle window) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy || window == 0) {
+        if (dpy) XCloseDisplay(dpy);
+        return;
+    }
+    {
+        ErrorTrap trap(dpy);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(dpy, window, CWOverrideRedirect, &attributes);
+    }
+    XCloseDisplay(dpy);
+}
+
+void raiseWindows(const std::vector<WindowHandle>& windows) {
+    static Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
+    ErrorTrap trap(dpy);
+    for (WindowHandle window : windows) XRaiseWindow(dpy, window);
+}
+
+std::unique_ptr<Desktop> createX11Desktop() {
     return std::make_unique<X11Desktop>();
 }
 

@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/x11/x11_backend.h"
 
 // clang-format off
 #include <X11/Xlib.h>
@@ -698,7 +698,7 @@ class X11KeystrokeSender : public KeystrokeSender {
 
 }  // namespace
 
-std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
+std::unique_ptr<KeystrokeSender> createX11KeystrokeSender() {
     return std::make_unique<X11KeystrokeSender>();
 }
 

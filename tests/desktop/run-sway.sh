@@ -1,0 +1,123 @@
+#!/bin/bash
+# run-sway.sh: runs a command in a private headless Wayland session of its own.
+#
+#   tests/desktop/run-sway.sh [--weston] COMMAND [ARGS...]
+#
+# Starts a headless sway (1280x720, XWayland on), or with --weston a headless Weston with
+# XWayland, as an unprivileged user (nobody when run as root: sway refuses root, and XWayland
+# accepts clients of its own user only), waits until it accepts clients, and runs COMMAND as
+# that user with WAYLAND_DISPLAY, DISPLAY (XWayland), XDG_RUNTIME_DIR, HOME and, for sway,
+# SWAYSOCK set. COMMAND and every ARG naming a file or folder are copied to a folder that user
+# can read first (the build folder may not be). Exits with the command's status, or 77 (ctest's
+# SKIP_RETURN_CODE) when the compositor or XWayland is not installed, or 1 when the session
+# does not start. The session and everything started in it end with the command.
+set -u
+
+compositor=sway
+if [ "${1:-}" = --weston ]; then
+    compositor=weston
+    shift
+fi
+skip() { echo "run-sway: $1 is not installed; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
+command -v "$compositor" >/dev/null || skip "$compositor"
+command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
+if [ $# -eq 0 ]; then echo "usage: $0 [--weston] COMMAND [ARGS...]" >&2; exit 2; fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-wayland.XXXXXX")
+chmod 755 "$work"
+mkdir -m 700 "$work/run" "$work/home"
+mkdir -m 755 "$work/bin"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv (util-linux)"
+    chown 65534:65534 "$work/run" "$work/home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Waits up to $1 tenths of a second for the command in $2... to succeed.
+wait_for() {
+    local tries=$1
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_SESSION_TYPE=wayland
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+if [ "$compositor" = sway ]; then
+    printf 'output HEADLESS-1 resolution 1280x720\nxwayland enable\n' >"$work/sway.conf"
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${as_user[@]}" sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
+    pids+=($!)
+else
+    printf '[core]\nxwayland=true\n' >"$work/weston.ini"
+    "${as_user[@]}" weston --backend=headless-backend.so --width=1280 --height=720 \
+        --config="$work/weston.ini" --socket=wayland-1 >"$work/compositor.log" 2>&1 &
+    pids+=($!)
+fi
+if ! wait_for 150 test -S "$work/run/wayland-1"; then
+    echo "run-sway: $compositor did not start:" >&2
+    cat "$work/compositor.log" >&2
+    exit 1
+fi
+export WAYLAND_DISPLAY=wayland-1
+if [ "$compositor" = sway ]; then
+    if ! wait_for 100 sh -c "ls '$work'/run/sway-ipc.*.sock"; then
+        echo "run-sway: sway's IPC socket did not appear" >&2
+        exit 1
+    fi
+    SWAYSOCK=$(ls "$work"/run/sway-ipc.*.sock | head -n1)
+    export SWAYSOCK
+    # XWayland's display, as sway hands it to the programs it starts.
+    "${as_user[@]}" swaymsg -q exec 'echo $DISPLAY > $XDG_RUNTIME_DIR/display'
+    wait_for 100 grep -q . "$work/run/display" || { echo "run-sway: no X display" >&2; exit 1; }
+    DISPLAY=$(head -n1 "$work/run/display")
+else
+    # Weston names XWayland's display in its log once the X socket is listening.
+    if ! wait_for 150 grep -q "xserver listening on display" "$work/compositor.log"; then
+        echo "run-sway: weston started no XWayland:" >&2
+        cat "$work/compositor.log" >&2
+        exit 1
+    fi
+    DISPLAY=$(grep -o "xserver listening on display :[0-9]*" "$work/compositor.log" | head -n1 |
+        grep -o ':[0-9]*')
+fi
+export DISPLAY
+
+# The command and its file arguments, where the user can read them.
+args=()
+for arg in "$@"; do
+    if [ -f "$arg" ]; then
+        cp -p "$arg" "$work/bin/"
+        chmod a+rx "$work/bin/$(basename "$arg")"
+        args+=("$work/bin/$(basename "$arg")")
+    elif [ -d "$arg" ]; then
+        cp -rp "$arg" "$work/bin/"
+        chmod -R a+rX "$work/bin/$(basename "$arg")"
+        args+=("$work/bin/$(basename "$arg")")
+    else
+        args+=("$arg")
+    fi
+done
+
+set -m
+"${as_user[@]}" "${args[@]}" &
+cmd=$!
+set +m
+pids+=($cmd)
+wait "$cmd"
+exit $?
