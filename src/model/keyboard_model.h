@@ -86,6 +86,7 @@ class KeyboardModel {
     const QString& title() const { return title_; }
     QString keyCaption(int key) const;
     Colour keyColour(int key) const;
+    std::optional<int> highlightedKey() const { return highlightedKey_; }
     Colour cellColour(int cell) const;
     Level level() const { return level_; }
     Scheme scheme() const { return scheme_; }

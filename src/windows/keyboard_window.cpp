@@ -226,7 +226,17 @@ void KeyboardWindow::showModel(const KeyboardModel& model) {
         cells_[i]->setFontSize(c.points * zoom_);
         cells_[i]->setBackColour(model.cellColour(i));
     }
-    for (int k = 0; k < kKeyCount; ++k) keys_[k]->setBackColour(model.keyColour(k));
+    // Key colours change with the board (every key) or the highlight (two keys): a hover
+    // repaints only what changed.
+    const std::pair<Level, Scheme> board{model.level(), model.scheme()};
+    if (!drawnBoard_ || *drawnBoard_ != board) {
+        for (int k = 0; k < kKeyCount; ++k) keys_[k]->setBackColour(model.keyColour(k));
+        drawnBoard_ = board;
+    } else if (drawnHighlight_ != model.highlightedKey()) {
+        for (const std::optional<int>& k : {drawnHighlight_, model.highlightedKey()})
+            if (k) keys_[*k]->setBackColour(model.keyColour(*k));
+    }
+    drawnHighlight_ = model.highlightedKey();
     title().setCaption(model.title());
     control(ControlId::LevelToggle)
         ->setCaption(model.level() == Level::Two ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));

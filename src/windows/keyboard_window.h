@@ -122,6 +122,9 @@ class KeyboardWindow : public QWidget {
     std::unique_ptr<KeystrokeSender> textBoxSender_;
     QSystemTrayIcon* tray_ = nullptr;
     ControlButton* dwelling_ = nullptr;
+    // What the key colours were last drawn for.
+    std::optional<std::pair<Level, Scheme>> drawnBoard_;
+    std::optional<int> drawnHighlight_;
     bool minimisedToTaskbar_ = false;
     QPixmap background_;
     PointerShape pointer_ = PointerShape::Window;
