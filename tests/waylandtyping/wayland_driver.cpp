@@ -11,8 +11,9 @@
 // --active-title prints the title of the activated toplevel.
 // Otherwise each SEQUENCE, then with --stdin each line of standard input, is one send(); with
 // --target the toplevel with that title is activated before each (through Desktop::activate).
-// With --stdin, "sent" is printed after each line. Exit status: 0 when every sequence was
-// well formed, 2 at a malformed one, 1 on a usage error or a missing toplevel.
+// With --stdin, "sent" is printed after each line, once the compositor has taken its keys.
+// Exit status: 0 when every sequence was well formed, 2 at a malformed one, 1 on a usage error
+// or a missing toplevel.
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
         QString line;
         while (in.readLineInto(&line)) {
             if (!send(line)) return 2;
+            // Once the compositor has taken the keys: another keyboard's keys typed after
+            // this line then come after ours.
+            if (session) session->roundtrip();
             std::puts("sent");
             std::fflush(stdout);
         }
