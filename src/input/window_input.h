@@ -27,8 +27,6 @@ class WindowInput {
     WindowInput(KeyboardModel& model, Output& output, PointerPlacer& pointer, Hooks hooks,
                 int repeatDelayMs);
 
-    const KeyboardModel& model() const { return model_; }
-
     void hoverKey(int key);
     void pressKey(int key, Button button);
     void releaseKey(int key, Button button);
@@ -43,7 +41,6 @@ class WindowInput {
 
     // The program is closing: nothing more is typed, also by a handler waiting in a pause.
     void stop();
-    bool stopped() const { return stopped_; }
 
   private:
     void run(const Reaction& reaction);

@@ -35,7 +35,6 @@ class ControlButton : public QWidget {
     void setFontSize(double points);
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
-    bool isHeld() const { return held_; }
     // A dwell click filling up: 0 to 1 of the bar along the bottom edge; none hides it.
     void setProgress(std::optional<double> progress);
     std::optional<double> progress() const { return progress_; }
