@@ -63,6 +63,8 @@ point() { xdotool mousemove "$PX" "$PY"; settle 0.15; }
 click_at() { point; xdotool click "${1:-1}"; settle; }
 
 step "start"
+# Settings a run before left in the prefix (a dragged window's place) would move the keyboard.
+rm -rf "${WINEPREFIX:-$HOME/.wine}"/drive_c/users/*/AppData/Local/qelvan
 (cd "$work" && exec wine "$qelvan") >"$work/qelvan.log" 2>&1 &
 qpid=$!
 pids+=($qpid)
