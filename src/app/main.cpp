@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "app/keyboard_app.h"
 #include "app/options.h"
@@ -10,18 +11,50 @@
 #include "app/single_instance.h"
 #include "platform/platform.h"
 
+namespace {
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("qelvan"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QELVAN_VERSION));
+}
+
+// Whether the command line names the toolkit's platform itself (-platform offscreen, say).
+bool platformGiven(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
+// Help, version or an error: printed, and the program ends with its exit code.
+int answer(const qelvan::ParsedOptions& parsed) {
+    std::fputs(qPrintable(parsed.message), parsed.exitCode == 0 ? stdout : stderr);
+    return parsed.exitCode;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     qelvan::chooseToolkitPlatform();
+    // Without a display the toolkit would abort: --help, --version and a wrong option still
+    // answer (over ssh, in scripts, in package checks), and a start says why in one line.
+    if (!platformGiven(argc, argv)) {
+        if (const QString problem = qelvan::displayProblem(); !problem.isEmpty()) {
+            const QCoreApplication core(argc, argv);
+            nameApplication();
+            const qelvan::ParsedOptions parsed =
+                qelvan::parseOptions(QCoreApplication::arguments());
+            if (!parsed.options) return answer(parsed);
+            std::fprintf(stderr, "qelvan: %s\n", qPrintable(problem));
+            return 1;
+        }
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qelvan"));
+    nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Qelvan"));
-    QApplication::setApplicationVersion(QStringLiteral(QELVAN_VERSION));
 
     const qelvan::ParsedOptions parsed = qelvan::parseOptions(QApplication::arguments());
-    if (!parsed.options) {
-        std::fputs(qPrintable(parsed.message), parsed.exitCode == 0 ? stdout : stderr);
-        return parsed.exitCode;
-    }
+    if (!parsed.options) return answer(parsed);
     // The windows hide into the tray; only the close button ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

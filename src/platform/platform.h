@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "platform/desktop.h"
@@ -10,6 +11,9 @@ namespace qelvan {
 // Called before the QApplication is made: chooses the toolkit's window system where the
 // keyboard's windows need a particular one (X11 windows under XWayland in a Wayland session).
 void chooseToolkitPlatform();
+// Why the toolkit cannot open a window on the display chosen, or empty when it can (asked
+// after chooseToolkitPlatform).
+QString displayProblem();
 // The real desktop: Win32 on Windows; on Linux a Wayland compositor's when it offers virtual
 // keyboards and the list of toplevel windows, X11 otherwise (chosen when the program runs).
 std::unique_ptr<Desktop> createSystemDesktop();

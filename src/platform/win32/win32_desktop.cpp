@@ -180,6 +180,9 @@ class Win32Desktop : public Desktop {
 }  // namespace
 
 void chooseToolkitPlatform() {}
+QString displayProblem() {
+    return {};
+}  // a Windows session always has its desktop
 
 std::unique_ptr<Desktop> createSystemDesktop() {
     return std::make_unique<Win32Desktop>();
