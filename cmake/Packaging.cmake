@@ -24,18 +24,34 @@ if(QELVAN_ZHUYIN_FOLDER)
     list(APPEND QELVAN_TABLE_SETS tables-zhuyin)
 endif()
 
-# The icon, drawn by the program's own artwork code at build time.
+# The icon, drawn by the program's own artwork code at build time: the sizes software centres
+# and desktops ask for, and a scalable one.
+find_package(Qt6 REQUIRED COMPONENTS Svg)
 add_executable(qelvan_render_icon ${PROJECT_SOURCE_DIR}/packaging/render_icon.cpp)
-target_link_libraries(qelvan_render_icon PRIVATE qelvan_core)
-set(QELVAN_ICON_PNG ${QELVAN_PACKAGING_DIR}/qelvan.png)
-add_custom_command(OUTPUT ${QELVAN_ICON_PNG}
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:qelvan_render_icon> ${QELVAN_ICON_PNG} 32
+target_link_libraries(qelvan_render_icon PRIVATE qelvan_core Qt6::Svg)
+set(QELVAN_ICON_FILES)
+set(QELVAN_RENDER_ICON ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+    $<TARGET_FILE:qelvan_render_icon>)
+foreach(size 16 22 24 32 48 64 128 256 512)
+    set(png ${QELVAN_PACKAGING_DIR}/icons/${size}x${size}/qelvan.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${QELVAN_PACKAGING_DIR}/icons/${size}x${size}
+        COMMAND ${QELVAN_RENDER_ICON} ${png} ${size}
+        DEPENDS qelvan_render_icon
+        COMMENT "Drawing the ${size} px icon"
+        VERBATIM)
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    list(APPEND QELVAN_ICON_FILES ${png})
+endforeach()
+set(QELVAN_ICON_SVG ${QELVAN_PACKAGING_DIR}/icons/scalable/qelvan.svg)
+add_custom_command(OUTPUT ${QELVAN_ICON_SVG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QELVAN_PACKAGING_DIR}/icons/scalable
+    COMMAND ${QELVAN_RENDER_ICON} ${QELVAN_ICON_SVG}
     DEPENDS qelvan_render_icon
-    COMMENT "Drawing the icon"
+    COMMENT "Drawing the scalable icon"
     VERBATIM)
-add_custom_target(qelvan_icon ALL DEPENDS ${QELVAN_ICON_PNG})
-install(FILES ${QELVAN_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${QELVAN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+add_custom_target(qelvan_icon ALL DEPENDS ${QELVAN_ICON_FILES} ${QELVAN_ICON_SVG})
 
 # A desktop entry names the installed program and data folder, so it is written when the
 # install runs, with the prefix of that install (cpack's /usr, or --prefix).

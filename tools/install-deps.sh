@@ -2,10 +2,10 @@
 # Installs every Debian package the build, the tests and the table generator need.
 # Safe to repeat: packages already present are skipped by apt.
 set -e
-pkgs="cmake g++ pkg-config qt6-base-dev libx11-dev libxtst-dev libgtest-dev libbenchmark-dev
+pkgs="cmake g++ pkg-config qt6-base-dev qt6-svg-dev libx11-dev libxtst-dev libgtest-dev libbenchmark-dev
       xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
       bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
-      dpkg-dev desktop-file-utils"
+      dpkg-dev desktop-file-utils icoutils"
 pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli validate
 # Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and
 # Weston with XWayland, Qt's Wayland platform and xkbcommon for its tests.

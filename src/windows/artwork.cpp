@@ -1,6 +1,7 @@
 #include "windows/artwork.h"
 
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -148,9 +149,7 @@ QPixmap backgroundTexture(int width, int height) {
     return QPixmap::fromImage(std::move(image));
 }
 
-QIcon keyboardIcon(bool withUpArrowMark) {
-    QPixmap pm = canvas(32, 32);
-    QPainter p(&pm);
+void paintKeyboardIcon(QPainter& p, bool withUpArrowMark) {
     p.setRenderHint(QPainter::Antialiasing);
     // Launch pad and tower.
     p.fillRect(QRect(2, 27, 28, 4), QColor(90, 90, 90));
@@ -171,7 +170,39 @@ QIcon keyboardIcon(bool withUpArrowMark) {
     p.setBrush(Qt::black);
     p.drawEllipse(QRectF(7, 6, 2, 3));
     if (withUpArrowMark) upArrowMark(p, QRectF(19, 19, 12, 12));
-    return QIcon(pm);
+}
+
+namespace {
+
+// Draws the icon at whatever size is asked for (tray, taskbar, a scaled display): sharp at
+// every size, and nothing is drawn before it is shown.
+class KeyboardIconEngine : public QIconEngine {
+  public:
+    explicit KeyboardIconEngine(bool withUpArrowMark) : mark_(withUpArrowMark) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / double(kIconGrid), rect.height() / double(kIconGrid));
+        paintKeyboardIcon(*painter, mark_);
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+    QIconEngine* clone() const override { return new KeyboardIconEngine(mark_); }
+
+  private:
+    const bool mark_;
+};
+
+}  // namespace
+
+QIcon keyboardIcon(bool withUpArrowMark) {
+    return QIcon(new KeyboardIconEngine(withUpArrowMark));
 }
 
 QCursor sendCursor() {

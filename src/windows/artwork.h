@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 
 namespace qelvan {
@@ -15,6 +16,9 @@ QPixmap pictureOf(Picture picture, double scale = 1);
 QPixmap backgroundTexture(int width, int height);
 // The shuttle on its launch pad; the composition board's carries an up-arrow mark.
 QIcon keyboardIcon(bool withUpArrowMark);
+// The same drawing on a painter, on a grid of kIconGrid units square (for the icon files).
+inline constexpr int kIconGrid = 32;
+void paintKeyboardIcon(QPainter& painter, bool withUpArrowMark);
 // Pointer over the Send button: a black arrow pointing up in a yellow frame.
 QCursor sendCursor();
 

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-for tool in cpack dpkg-deb dpkg-parsechangelog lintian appstreamcli desktop-file-validate man; do
+for tool in cpack dpkg-deb dpkg-parsechangelog lintian appstreamcli desktop-file-validate man identify; do
     command -v "$tool" >/dev/null ||
         { echo "check-package: $tool is missing; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
 done
@@ -33,7 +33,12 @@ expected="/usr/bin/qelvan
 /usr/share/doc/qelvan/changelog.gz
 /usr/share/man/man1/qelvan.1.gz
 /usr/share/metainfo/io.github.qelvan.Qelvan.metainfo.xml
-/usr/share/icons/hicolor/32x32/apps/qelvan.png"
+/usr/share/icons/hicolor/scalable/apps/qelvan.svg"
+icon_sizes="16 22 24 32 48 64 128 256 512"
+for size in $icon_sizes; do
+    expected="$expected
+/usr/share/icons/hicolor/${size}x${size}/apps/qelvan.png"
+done
 # Each table set in the source tree, with the desktop entry that starts the keyboard in it.
 entries=
 for set in tables tables-zhuyin; do
@@ -57,6 +62,15 @@ echo "$(grep -c . <<<"$expected") expected files among the $(wc -l <"$work/listi
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
+
+step "the icons are what their folders say"
+for size in $icon_sizes; do
+    got=$(identify -format '%m %wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/qelvan.png")
+    [ "$got" = "PNG ${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/qelvan.svg" &&
+    grep -q '<path' "$root/usr/share/icons/hicolor/scalable/apps/qelvan.svg" ||
+    fail "the scalable icon is not an SVG drawing"
 
 step "desktop entries"
 for entry in $entries; do

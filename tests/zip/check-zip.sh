@@ -2,7 +2,8 @@
 # Checks what the Windows zip carries: qelvan.exe without symbols or debugging information, the
 # licence, the licence texts of Qt with the note naming the Qt version linked, and each bundled
 # table set with its NOTICE (the Zhuyin set, when its folder is in the source tree, in a folder
-# of its own with its README). Runs on the build machine.
+# of its own with its README); the program's icon sizes and its version resource's copyright
+# line. Runs on the build machine.
 #
 #   check-zip.sh ZIP SOURCE_FOLDER OBJDUMP QT_VERSION
 set -u
@@ -60,4 +61,14 @@ debug=$(grep -o '\.debug_[a-z_]*' "$work/sections" | sort -u | tr '\n' ' ')
 symbols=$("$objdump" -t "$dir/qelvan.exe" | grep -c '^\[')
 [ "$symbols" = 0 ] || fail "qelvan.exe has $symbols symbols"
 echo "qelvan.exe: $(stat -c %s "$dir/qelvan.exe") bytes, no symbols or debugging sections"
+
+# The icon Explorer shows, up to its largest views, and the version with its copyright line.
+command -v wrestool >/dev/null || fail "wrestool (icoutils) is missing"
+wrestool -x -t 14 "$dir/qelvan.exe" >"$work/icon.ico" || fail "qelvan.exe has no icon"
+icon_sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+[ "$icon_sizes" = "16 24 32 48 64 128 256 " ] || fail "the icon has the sizes $icon_sizes"
+wrestool -x -t 16 "$dir/qelvan.exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -c '[:print:]' '\n' >"$work/version"
+grep -q "^LegalCopyright" "$work/version" && grep -q "^Copyright (C) [0-9]* Qelvan developers" "$work/version" ||
+    fail "the version resource has no copyright line"
+echo "icon sizes: $icon_sizes; $(grep '^Copyright' "$work/version")"
 echo "PASS"

@@ -1,10 +1,12 @@
-// Writes the keyboard's icon as a Windows .ico file: 16, 24 and 32 pixel images, each a 32-bit
-// bitmap with its transparency mask, which every Windows version reads.
+// Writes the keyboard's icon as a Windows .ico file: 16 to 128 pixel images, each a 32-bit bitmap
+// with its transparency mask, which every Windows version reads, and a 256 pixel one stored as
+// PNG, as Explorer's large views and high-resolution displays take it.
 //   qelvan-icon OUTPUT.ico
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QtEndian>
 #include <cstdio>
 #include <vector>
@@ -51,6 +53,14 @@ QByteArray bitmapEntry(const QImage& image) {
     return out;
 }
 
+QByteArray pngEntry(const QImage& image) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,15 +70,17 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QIcon icon = qelvan::keyboardIcon(false);
 
-    const int sizes[] = {16, 24, 32};
+    const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
     std::vector<QByteArray> entries;
     for (int size : sizes) {
-        QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
-        if (image.size() != QSize(size, size))
-            image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        entries.push_back(bitmapEntry(image));
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.scale(size / double(qelvan::kIconGrid), size / double(qelvan::kIconGrid));
+        qelvan::paintKeyboardIcon(p, false);
+        p.end();
+        entries.push_back(size < 256 ? bitmapEntry(image) : pngEntry(image));
     }
 
     QByteArray ico;
@@ -77,10 +89,11 @@ int main(int argc, char** argv) {
     put16(ico, unsigned(entries.size()));
     unsigned offset = 6 + 16 * unsigned(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        ico.append(char(sizes[i])).append(char(sizes[i]));  // width, height
-        ico.append(char(0)).append(char(0));                // no palette, reserved
-        put16(ico, 1);                                      // planes
-        put16(ico, 32);                                     // bits a pixel
+        const char side = char(sizes[i] % 256);  // 0 stands for 256
+        ico.append(side).append(side);           // width, height
+        ico.append(char(0)).append(char(0));     // no palette, reserved
+        put16(ico, 1);                           // planes
+        put16(ico, 32);                          // bits a pixel
         put32(ico, unsigned(entries[i].size()));
         put32(ico, offset);
         offset += unsigned(entries[i].size());
