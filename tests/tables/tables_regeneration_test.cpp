@@ -1,6 +1,6 @@
 // Regenerates the bundled table sets from the installed sources and compares them with
-// tables/, tables-zhuyin/ and tables-jyutping/ byte for byte: the committed files are exactly what the generator
-// makes.
+// tables/, tables-zhuyin/ and tables-jyutping/ byte for byte: the committed files are exactly what
+// the generator makes.
 
 #include <gtest/gtest.h>
 
@@ -53,13 +53,19 @@ QStringList missingSources(const QString& unicodeDir, const QString& rimeDir, bo
     if (!QFileInfo::exists(radicals)) missing << radicals;
     QStringList names = {"essay.txt", "luna_pinyin.dict.yaml", "terra_pinyin.dict.yaml"};
     if (cantonese) {
-        names << "essay-cantonese.txt" << "jyut6ping3.chars.dict.yaml"
+        names << "essay-cantonese.txt"
+              << "jyut6ping3.chars.dict.yaml"
               << "jyut6ping3.words.dict.yaml";
     }
     for (const QString& name : names) {
         const QString path = QDir(rimeDir).filePath(name);
         if (!QFileInfo::exists(path)) missing << path;
     }
+    // The Cantonese set leaves out what the package's font cannot draw, as fc-query tells.
+    if (cantonese && !QFileInfo::exists("/usr/share/fonts/truetype/arphic/uming.ttc"))
+        missing << "/usr/share/fonts/truetype/arphic/uming.ttc";
+    if (cantonese && QStandardPaths::findExecutable("fc-query").isEmpty())
+        missing << "the fc-query program";
     return missing;
 }
 
@@ -97,7 +103,8 @@ TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
     ASSERT_TRUE(missing.isEmpty())
         << "The table sources are not installed (missing: " << missing.join(", ").toStdString()
         << "). Run tools/install-deps.sh to install unicode-data, rime-essay, "
-           "rime-data-luna-pinyin, rime-data-terra-pinyin, rime-data-jyut6ping3 and bzip2.";
+           "rime-data-luna-pinyin, rime-data-terra-pinyin, rime-data-jyut6ping3, "
+           "fonts-arphic-uming, fontconfig and bzip2.";
 
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());

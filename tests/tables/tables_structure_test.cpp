@@ -250,7 +250,8 @@ TEST_P(TableSet, Utf8FilesHaveAByteOrderMarkAndHongKongBig5Characters) {
                     ASSERT_TRUE(ch[0].unicode() >= 0x20 && ch[0].unicode() < 0x7F)
                         << "control character in " << line.toStdString();
                 } else {
-                    ASSERT_TRUE(isBig5Hkscs(ch)) << ch.toStdString() << " in " << line.toStdString();
+                    ASSERT_TRUE(isBig5Hkscs(ch))
+                        << ch.toStdString() << " in " << line.toStdString();
                 }
             }
         }
@@ -385,8 +386,8 @@ QHash<QString, QString> firstJyutping(const TableData& data) {
         const QString ch = firstCharacter(line);
         if (readings.contains(ch)) continue;
         QString reading;
-        for (qsizetype at = ch.size(); at < line.size() && line[at] >= QLatin1Char('a') &&
-                                       line[at] <= QLatin1Char('z');
+        for (qsizetype at = ch.size();
+             at < line.size() && line[at] >= QLatin1Char('a') && line[at] <= QLatin1Char('z');
              ++at) {
             reading += line[at];
         }

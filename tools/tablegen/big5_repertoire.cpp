@@ -65,7 +65,7 @@ Big5Repertoire::Big5Repertoire(Extent extent) : extent_(extent) {
         if (decoder.hasError() || points.size() != 1 || points[0] == 0xFFFD) continue;
         const char32_t c = points[0];
         if (extra && !isUnifiedIdeograph(c)) continue;  // of the supplement, only its hanzi
-        if (codes_.contains(c)) continue;  // a repeated character keeps its first code
+        if (codes_.contains(c)) continue;               // a repeated character keeps its first code
         // A few box-drawing symbols decode from the standard rows but encode to the extension
         // rows (═ A2A4 -> F9F9); leave out whatever does not come back to its own code.
         QStringEncoder encoder(table);
@@ -74,6 +74,16 @@ Big5Repertoire::Big5Repertoire(Extent extent) : extent_(extent) {
         codes_[c] = code;
         if ((extra || isHanziCode(code)) && !isCompatibilityIdeograph(c)) hanzi_.push_back(c);
     }
+}
+
+int Big5Repertoire::keepOnly(const std::set<char32_t>& drawable) {
+    const auto before = hanzi_.size();
+    std::erase_if(hanzi_, [&](char32_t c) {
+        if (drawable.contains(c)) return false;
+        codes_.erase(c);
+        return true;
+    });
+    return int(before - hanzi_.size());
 }
 
 int Big5Repertoire::level(char32_t c) const {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -28,10 +29,13 @@ class Big5Repertoire {
     bool isHanzi(char32_t c) const { return level(c) != 0; }
     int level(char32_t c) const;  // 1, 2, 3, or 0 for no hanzi
     Extent extent() const { return extent_; }
-    int code(char32_t c) const;   // the Big5 code, 0 for none (ASCII included)
+    int code(char32_t c) const;  // the Big5 code, 0 for none (ASCII included)
     // A character the table files may hold: printable ASCII or a standard Big5 character.
     bool isAllowed(char32_t c) const;
     bool isAllowed(const Text& text) const;
+
+    // Leaves out the hanzi that are not in `drawable` (those a font lacks); returns how many.
+    int keepOnly(const std::set<char32_t>& drawable);
 
     // Every hanzi, in Big5 code order.
     const std::vector<char32_t>& hanzi() const { return hanzi_; }

@@ -425,9 +425,9 @@ void Generator::buildPinyinBoard(Board board, const std::vector<int>& members,
                 }
                 plain.push_back(token);
                 // Jyutping has no zhuyin spelling to add.
-                full.push_back(byJyutping() ? token
-                                            : token + U' ' +
-                                                  (byZhuyin() ? ascii(s) : zhuyinSyllable(s)));
+                full.push_back(byJyutping()
+                                   ? token
+                                   : token + U' ' + (byZhuyin() ? ascii(s) : zhuyinSyllable(s)));
             }
             auto join = [](const std::vector<Text>& tokens) {
                 Text t;

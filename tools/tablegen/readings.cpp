@@ -302,8 +302,7 @@ std::unordered_map<char32_t, CharReadings> chooseReadings(const Sources& sources
         const auto e = evidence.find(c);
         CharReadings r;
         const auto& used = e == evidence.end() ? kNoEvidence : e->second;
-        r.readings =
-            cantonese ? orderJyutping(sources, c, used) : orderReadings(sources, c, used);
+        r.readings = cantonese ? orderJyutping(sources, c, used) : orderReadings(sources, c, used);
         if (r.readings.empty()) continue;
         const auto w = wordsOf.find(c);
         r.examples =

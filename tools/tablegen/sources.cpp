@@ -174,8 +174,8 @@ std::string numberedPinyin(const QString& marked) {
     return out + std::to_string(tone);
 }
 
-std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir,
-                                   Sources& into, bool cantonese) {
+std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir, Sources& into,
+                                   bool cantonese) {
     for (const char* part : {"Unihan_IRGSources.txt", "Unihan_DictionaryLikeData.txt",
                              "Unihan_Variants.txt", "Unihan_Readings.txt"}) {
         const SourceFile file = readUnihanPart(unicodeDir, QString::fromLatin1(part));

@@ -72,7 +72,7 @@ std::string numberedPinyin(const QString& marked);
 
 // Reads every source from the two folders (the Cantonese ones too when asked); on failure
 // returns the message of the first file that could not be read.
-std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir,
-                                   Sources& into, bool cantonese = false);
+std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir, Sources& into,
+                                   bool cantonese = false);
 
 }  // namespace tablegen
