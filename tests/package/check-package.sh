@@ -36,11 +36,12 @@ expected="/usr/bin/qelvan
 /usr/share/icons/hicolor/32x32/apps/qelvan.png"
 # Each table set in the source tree, with the desktop entry that starts the keyboard in it.
 entries=
-for set in tables tables-zhuyin; do
+for set in tables tables-zhuyin tables-jyutping; do
     [ -d "$source/$set" ] || continue
     case $set in
         tables) id=io.github.qelvan.Qelvan ;;
         tables-zhuyin) id=io.github.qelvan.Qelvan.Zhuyin ;;
+        tables-jyutping) id=io.github.qelvan.Qelvan.Jyutping ;;
     esac
     entries="$entries $id.desktop"
     expected="$expected
