@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
+#include <iterator>
 
 namespace qelvan {
 namespace {
@@ -27,7 +29,8 @@ bool holdsTables(const QString& folder) {
 }  // namespace
 
 std::vector<InstalledTableSet> findInstalledTableSets(const QStringList& dataRoots,
-                                                      const QString& programFolder) {
+                                                      const QString& programFolder,
+                                                      const QString& tablesInUse) {
     std::vector<InstalledTableSet> found;
     auto collect = [&](auto folderOf) {
         for (const KnownSet& set : kKnownSets) {
@@ -46,14 +49,23 @@ std::vector<InstalledTableSet> findInstalledTableSets(const QStringList& dataRoo
         collect([&](const KnownSet& s) {
             return QDir(programFolder).filePath(QLatin1String(s.besideProgram));
         });
+        if (!found.empty()) return found;
+    }
+    const QFileInfo inUse(tablesInUse);
+    const bool known = std::any_of(std::begin(kKnownSets), std::end(kKnownSets),
+                                   [&](const KnownSet& s) { return inUse.fileName() == s.folder; });
+    if (!tablesInUse.isEmpty() && known) {
+        collect([&](const KnownSet& s) {
+            return QDir(inUse.absolutePath()).filePath(QLatin1String(s.folder));
+        });
     }
     return found;
 }
 
-std::vector<InstalledTableSet> installedTableSets() {
+std::vector<InstalledTableSet> installedTableSets(const QString& tablesInUse) {
     return findInstalledTableSets(
         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation),
-        QCoreApplication::applicationDirPath());
+        QCoreApplication::applicationDirPath(), tablesInUse);
 }
 
 QString chooseTablesFolder(const Options& options, const Settings& stored,

@@ -20,12 +20,14 @@ struct InstalledTableSet {
 // The bundled sets in the first of the data folders that holds them, in the order pinyin,
 // zhuyin, Jyutping: qelvan/tables, qelvan/tables-zhuyin and qelvan/tables-jyutping under each
 // data root (/usr/share, /usr/local/share), else beside the program (the Windows zip holds the
-// pinyin set beside qelvan.exe and the others in tables-zhuyin and tables-jyutping). A folder
-// counts when it holds a board file.
+// pinyin set beside qelvan.exe and the others in tables-zhuyin and tables-jyutping), else, when
+// the set in use is one of those folders (a source tree's), beside it. A folder counts when it
+// holds a board file.
 std::vector<InstalledTableSet> findInstalledTableSets(const QStringList& dataRoots,
-                                                      const QString& programFolder);
+                                                      const QString& programFolder,
+                                                      const QString& tablesInUse = QString());
 // The same for this system's data roots and this program's folder.
-std::vector<InstalledTableSet> installedTableSets();
+std::vector<InstalledTableSet> installedTableSets(const QString& tablesInUse);
 
 // The folder whose tables this run uses: --tables, else the set last chosen from the tray menu
 // while its folder still holds tables, else the working directory.

@@ -66,12 +66,14 @@ void KeyboardApp::showTrayIcon() {
     }
 
     // The installed sets; choosing one switches both windows to it and keeps the choice.
-    const std::vector<InstalledTableSet> sets = installedTableSets();
+    const std::vector<InstalledTableSet> sets = installedTableSets(tables_.absolutePath());
     if (!sets.empty()) {
-        QMenu* setMenu = trayMenu_->addMenu(QStringLiteral("字盤"));
+        // Access keys let the menu be worked from the keyboard too: T, then the set's number.
+        QMenu* setMenu = trayMenu_->addMenu(QStringLiteral("字盤 (&T)"));
         auto* setGroup = new QActionGroup(setMenu);
         for (const InstalledTableSet& set : sets) {
-            QAction* a = setMenu->addAction(set.label);
+            const auto number = &set - sets.data() + 1;
+            QAction* a = setMenu->addAction(QStringLiteral("&%1 %2").arg(number).arg(set.label));
             a->setCheckable(true);
             a->setChecked(sameFolder(set.folder, tables_.absolutePath()));
             setGroup->addAction(a);
