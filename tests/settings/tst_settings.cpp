@@ -221,6 +221,13 @@ TEST(TableSets, InstalledSetsAreFoundUnderTheFirstDataRootOrBesideTheProgram) {
     EXPECT_EQ(findInstalledTableSets({local}, dir.filePath("zip")),
               (Sets{{"拼音", dir.filePath("zip")}, {"注音", dir.filePath("zip/tables-zhuyin")}}));
     EXPECT_TRUE(findInstalledTableSets({local}, QString()).empty());
+    // A source tree: the sets beside the one in use.
+    makeSet("src/tables");
+    makeSet("src/tables-zhuyin");
+    EXPECT_EQ(
+        findInstalledTableSets({local}, QString(), dir.filePath("src/tables-zhuyin")),
+        (Sets{{"拼音", dir.filePath("src/tables")}, {"注音", dir.filePath("src/tables-zhuyin")}}));
+    EXPECT_TRUE(findInstalledTableSets({local}, QString(), dir.filePath("zip")).empty());
 }
 
 // Switching sets while running: both windows read the new set, show its captions and start
