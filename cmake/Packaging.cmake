@@ -13,16 +13,18 @@ set(QELVAN_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${QELVAN_PACKAGING_DIR})
 
 # The bundled table sets, each with the desktop entry that starts the keyboard in it. The Zhuyin
-# set joins when its folder is in the source tree (the glob runs again at each build, so a
-# folder that appears later is picked up).
+# and the Cantonese (Jyutping) sets join when their folders are in the source tree (the glob
+# runs again at each build, so a folder that appears later is picked up).
 set(QELVAN_TABLE_SETS tables)
 set(QELVAN_DESKTOP_ID_tables io.github.qelvan.Qelvan)
 set(QELVAN_DESKTOP_ID_tables-zhuyin io.github.qelvan.Qelvan.Zhuyin)
-file(GLOB QELVAN_ZHUYIN_FOLDER LIST_DIRECTORIES true CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/tables-zhuyin)
-if(QELVAN_ZHUYIN_FOLDER)
-    list(APPEND QELVAN_TABLE_SETS tables-zhuyin)
-endif()
+set(QELVAN_DESKTOP_ID_tables-jyutping io.github.qelvan.Qelvan.Jyutping)
+foreach(optional_set tables-zhuyin tables-jyutping)
+    file(GLOB folder LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${optional_set})
+    if(folder)
+        list(APPEND QELVAN_TABLE_SETS ${optional_set})
+    endif()
+endforeach()
 
 # The icon, drawn by the program's own artwork code at build time: the sizes software centres
 # and desktops ask for, and a scalable one.

@@ -40,8 +40,9 @@ target_sources(qelvan PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qelvan.rc)
 
 # The zip: a folder "qelvan" with qelvan.exe and the bundled tables (with their NOTICE) beside
 # it, since the keyboard reads its tables from its working directory, which is the program's
-# folder when it is started from Explorer; the Zhuyin set, when its folder is in the source
-# tree, in a folder of its own with a line on starting the keyboard there; the licence, and in
+# folder when it is started from Explorer; the Zhuyin and the Cantonese (Jyutping) sets, when
+# their folders are in the source tree, each in a folder of its own with a line on starting the
+# keyboard there (the tray menu also lists them and switches to one); the licence, and in
 # "licenses" the texts of the licences of Qt and the runtime linked into qelvan.exe, with a note
 # on the Qt version and where its source is.
 function(qelvan_table_files folder out)
@@ -51,6 +52,7 @@ function(qelvan_table_files folder out)
 endfunction()
 qelvan_table_files(tables QELVAN_BUNDLED_TABLES)
 qelvan_table_files(tables-zhuyin QELVAN_ZHUYIN_TABLES)
+qelvan_table_files(tables-jyutping QELVAN_JYUTPING_TABLES)
 set(QELVAN_ZIP ${PROJECT_BINARY_DIR}/qelvan-windows.zip)
 set(QELVAN_ZIP_STAGE ${CMAKE_CURRENT_BINARY_DIR}/zip-stage)
 set(QELVAN_ZIP_DIR ${QELVAN_ZIP_STAGE}/qelvan)
@@ -58,17 +60,21 @@ set(QELVAN_COPY_TABLES ${CMAKE_COMMAND} -E true)
 if(QELVAN_BUNDLED_TABLES)
     set(QELVAN_COPY_TABLES ${CMAKE_COMMAND} -E copy ${QELVAN_BUNDLED_TABLES} ${QELVAN_ZIP_DIR}/)
 endif()
-set(QELVAN_COPY_ZHUYIN ${CMAKE_COMMAND} -E true)
-set(QELVAN_COPY_ZHUYIN_README ${CMAKE_COMMAND} -E true)
 set(QELVAN_ZIP_FOLDERS ${QELVAN_ZIP_DIR}/licenses)
-if(QELVAN_ZHUYIN_TABLES)
-    list(APPEND QELVAN_ZIP_FOLDERS ${QELVAN_ZIP_DIR}/tables-zhuyin)
-    set(QELVAN_COPY_ZHUYIN ${CMAKE_COMMAND} -E copy ${QELVAN_ZHUYIN_TABLES}
-        ${QELVAN_ZIP_DIR}/tables-zhuyin/)
-    set(QELVAN_COPY_ZHUYIN_README ${CMAKE_COMMAND} -E copy
-        ${PROJECT_SOURCE_DIR}/packaging/windows/tables-zhuyin-README.txt
-        ${QELVAN_ZIP_DIR}/tables-zhuyin/README.txt)
-endif()
+# The other sets: the copy commands of each, or a command that does nothing.
+foreach(set_name ZHUYIN JYUTPING)
+    string(TOLOWER ${set_name} lower)
+    set(QELVAN_COPY_${set_name} ${CMAKE_COMMAND} -E true)
+    set(QELVAN_COPY_${set_name}_README ${CMAKE_COMMAND} -E true)
+    if(QELVAN_${set_name}_TABLES)
+        list(APPEND QELVAN_ZIP_FOLDERS ${QELVAN_ZIP_DIR}/tables-${lower})
+        set(QELVAN_COPY_${set_name} ${CMAKE_COMMAND} -E copy ${QELVAN_${set_name}_TABLES}
+            ${QELVAN_ZIP_DIR}/tables-${lower}/)
+        set(QELVAN_COPY_${set_name}_README ${CMAKE_COMMAND} -E copy
+            ${PROJECT_SOURCE_DIR}/packaging/windows/tables-${lower}-README.txt
+            ${QELVAN_ZIP_DIR}/tables-${lower}/README.txt)
+    endif()
+endforeach()
 # The program goes into the zip without its symbol tables and debugging information.
 if(NOT CMAKE_STRIP)
     message(FATAL_ERROR "No strip program for ${CMAKE_CXX_COMPILER}: set CMAKE_STRIP")
@@ -111,13 +117,17 @@ add_custom_command(OUTPUT ${QELVAN_ZIP}
     COMMAND ${QELVAN_COPY_TABLES}
     COMMAND ${QELVAN_COPY_ZHUYIN}
     COMMAND ${QELVAN_COPY_ZHUYIN_README}
+    COMMAND ${QELVAN_COPY_JYUTPING}
+    COMMAND ${QELVAN_COPY_JYUTPING_README}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${QELVAN_ZIP_DIR}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${QELVAN_LICENSE_FILES} ${QELVAN_ZIP_DIR}/licenses/
     COMMAND ${CMAKE_COMMAND} -E rm -f ${QELVAN_ZIP}
     COMMAND ${CMAKE_COMMAND} -E chdir ${QELVAN_ZIP_STAGE}
             ${CMAKE_COMMAND} -E tar cf ${QELVAN_ZIP} --format=zip qelvan
-    DEPENDS qelvan ${QELVAN_BUNDLED_TABLES} ${QELVAN_ZHUYIN_TABLES} ${QELVAN_LICENSE_FILES}
-            ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/windows/tables-zhuyin-README.txt
+    DEPENDS qelvan ${QELVAN_BUNDLED_TABLES} ${QELVAN_ZHUYIN_TABLES} ${QELVAN_JYUTPING_TABLES}
+            ${QELVAN_LICENSE_FILES} ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/packaging/windows/tables-zhuyin-README.txt
+            ${PROJECT_SOURCE_DIR}/packaging/windows/tables-jyutping-README.txt
     COMMENT "Packing qelvan-windows.zip"
     VERBATIM)
 add_custom_target(qelvan_zip ALL DEPENDS ${QELVAN_ZIP})

@@ -5,6 +5,7 @@ set -e
 pkgs="cmake g++ pkg-config qt6-base-dev qt6-svg-dev libx11-dev libxtst-dev libgtest-dev libbenchmark-dev
       xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
       bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
+      rime-data-jyut6ping3 fontconfig
       dpkg-dev desktop-file-utils icoutils"
 pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli validate
 # Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and

@@ -173,6 +173,33 @@ void KeyboardApp::setZoom(double zoom) {
     store([zoom](Settings& s) { s.zoom = zoom; });
 }
 
+bool KeyboardApp::switchTables(const QString& folder) {
+    const QDir dir(folder);
+    // Everything is read before anything changes, so that a broken set leaves the old one.
+    std::vector<std::pair<KeyboardSide*, TableData>> read;
+    for (KeyboardSide* side : {direct_.get(), boardStarted_ ? board_.get() : nullptr}) {
+        if (!side) continue;
+        TableData data;
+        std::optional<TableFileError> error = loadTables(dir, data, &tableCache_);
+        if (!error) error = buildPhraseIndex(dir, data, &tableCache_);
+        if (!error) error = loadHints(dir, data, &tableCache_);
+        if (error) {
+            onTableError_(*error);
+            return false;
+        }
+        read.emplace_back(side, std::move(data));
+    }
+    tables_ = dir;
+    for (auto& [side, data] : read) {
+        side->model.replaceTables(std::move(data));
+        side->model.tables.startLine.clear();  // needed by the start alone
+        side->window.showKeyCaptions(side->model);
+        side->window.showModel(side->model);
+    }
+    store([&](Settings& s) { s.tables = dir.absolutePath(); });
+    return true;
+}
+
 void KeyboardApp::setDwell(bool on, int ms) {
     ms = std::clamp(ms, Settings::kMinDwellMs, Settings::kMaxDwellMs);
     dwell_.setDelay(on ? std::optional<int>(ms) : std::nullopt);

@@ -79,6 +79,12 @@ class KeyboardApp {
     DwellClicker& dwell() { return dwell_; }
     // The tray icon with its menu, where the desktop has a tray.
     void showTrayIcon();
+    // The folder whose tables the windows use.
+    const QDir& tables() const { return tables_; }
+    // Another table set while running: both windows read the set in the folder and start over
+    // on it, on the boards they showed, and the choice is kept. When the set cannot be read the
+    // error is reported, the windows keep the set they have, and false is returned.
+    bool switchTables(const QString& folder);
 
   private:
     std::unique_ptr<KeyboardSide> makeSide(bool composition);

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
+#include "app/table_sets.h"
 #include "platform/platform.h"
 
 namespace {
@@ -86,8 +87,12 @@ int main(int argc, char* argv[]) {
         if (settings.dwellOn) settings.dwellMs = *parsed.options->dwellMs;
     }
 
+    // The table set likewise: --tables, else the one last chosen in the tray menu.
+    const QDir tables(qelvan::chooseTablesFolder(*parsed.options, stored, QDir::currentPath()));
+    if (parsed.options->tables) settings.tables = parsed.options->tables;
+
     qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(),
-                                 qelvan::createSystemKeystrokeSender(), QDir::current(),
+                                 qelvan::createSystemKeystrokeSender(), tables,
                                  qelvan::reportTableError, settings, &settingsFile, stored);
     if (!keyboard.start()) return 1;
     QTimer::singleShot(0, [&keyboard] { keyboard.showTrayIcon(); });

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "app/settings.h"
 
@@ -11,7 +12,8 @@ ParsedOptions parseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Qelvan, a floating on-screen keyboard for typing Traditional Chinese with the mouse.\n"
-        "It reads its table files from the working directory."));
+        "It reads its table files from the folder given with --tables, else from the set last\n"
+        "chosen in its tray menu, else from the working directory."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption scale(
@@ -24,8 +26,14 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         QStringLiteral("Dwell clicking: resting the pointer still on a control for MS "
                        "milliseconds (300 to 3000) clicks it; 0 turns it off."),
         QStringLiteral("MS"));
+    const QCommandLineOption tables(
+        QStringLiteral("tables"),
+        QStringLiteral("Folder of the table files to use, e.g. /usr/share/qelvan/tables-zhuyin "
+                       "(Zhuyin) or /usr/share/qelvan/tables-jyutping (Cantonese, Jyutping)."),
+        QStringLiteral("DIR"));
     parser.addOption(scale);
     parser.addOption(dwell);
+    parser.addOption(tables);
 
     ParsedOptions out;
     if (!parser.parse(arguments)) {
@@ -65,6 +73,16 @@ ParsedOptions parseOptions(const QStringList& arguments) {
             return out;
         }
         options.dwellMs = ms;
+    }
+    if (parser.isSet(tables)) {
+        const QFileInfo folder(parser.value(tables));
+        if (!folder.isDir()) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--tables takes a folder of table files, not '%1'\n")
+                              .arg(parser.value(tables));
+            return out;
+        }
+        options.tables = folder.absoluteFilePath();
     }
     out.options = options;
     return out;

@@ -7,8 +7,9 @@ namespace qelvan {
 
 // What the command line asks for this run; it wins over the stored settings.
 struct Options {
-    std::optional<double> zoom;  // --scale FACTOR, 1 to 3
-    std::optional<int> dwellMs;  // --dwell MS, 300 to 3000; 0 turns dwell clicking off
+    std::optional<double> zoom;     // --scale FACTOR, 1 to 3
+    std::optional<int> dwellMs;     // --dwell MS, 300 to 3000; 0 turns dwell clicking off
+    std::optional<QString> tables;  // --tables DIR: the folder of the table set, absolute
 };
 
 struct ParsedOptions {

@@ -53,6 +53,8 @@ Settings SettingsFile::load() {
     if (ok && ms >= Settings::kMinDwellMs && ms <= Settings::kMaxDwellMs) s.dwellMs = ms;
     s.directPosition = readPosition(file, QStringLiteral("position/direct"));
     s.boardPosition = readPosition(file, QStringLiteral("position/board"));
+    const QString tables = file.value(QStringLiteral("tables")).toString();
+    if (!tables.isEmpty()) s.tables = tables;
     return s;
 }
 
@@ -71,6 +73,10 @@ bool SettingsFile::save(const Settings& s) {
         else
             file.remove(key);
     }
+    if (s.tables)
+        file.setValue(QStringLiteral("tables"), *s.tables);
+    else
+        file.remove(QStringLiteral("tables"));
     file.sync();
     if (file.status() != QSettings::NoError) {
         problem_ = QStringLiteral("cannot write the settings file %1").arg(path_);

@@ -18,6 +18,8 @@ struct Settings {
     // Where the user dragged each window; until then the start position holds.
     std::optional<QPoint> directPosition;
     std::optional<QPoint> boardPosition;
+    // The table set last chosen from the tray menu (its folder); none: the working directory.
+    std::optional<QString> tables;
 
     bool operator==(const Settings&) const = default;
 };

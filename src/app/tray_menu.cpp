@@ -1,4 +1,4 @@
-// The tray icon's menu: size, dwell clicking, about, quit.
+// The tray icon's menu: size, dwell clicking, the table set, about, quit.
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/keyboard_app.h"
+#include "app/table_sets.h"
 
 namespace qelvan {
 namespace {
@@ -21,8 +22,10 @@ void showAbout() {
             "<p>Free software under the GNU General Public License, version 3 or later: you may "
             "share and change it under its terms. There is no warranty.</p>"
             "<p>The bundled tables are made from the Unicode Character Database (Unihan) and the "
-            "Rime data (essay, luna and terra pinyin, LGPL-3); see the NOTICE file beside them. "
-            "The keyboard reads its tables from the folder it was started in.</p>")
+            "Rime data (essay, luna and terra pinyin, LGPL-3; the Cantonese set also from "
+            "rime-cantonese, CC BY 4.0); see the NOTICE file beside them. The keyboard reads its "
+            "tables from the set chosen in this menu (字盤) or given with --tables, else from "
+            "the folder it was started in.</p>")
             .arg(QCoreApplication::applicationVersion());
     QMessageBox box(QMessageBox::Information, QStringLiteral("關於 Qelvan"), text, QMessageBox::Ok);
     box.setTextFormat(Qt::RichText);
@@ -60,6 +63,28 @@ void KeyboardApp::showTrayIcon() {
             setDwell(true, ms);
             dwellOn->setChecked(true);
         });
+    }
+
+    // The installed sets; choosing one switches both windows to it and keeps the choice.
+    const std::vector<InstalledTableSet> sets = installedTableSets(tables_.absolutePath());
+    if (!sets.empty()) {
+        // Access keys let the menu be worked from the keyboard too: T, then the set's number.
+        QMenu* setMenu = trayMenu_->addMenu(QStringLiteral("字盤 (&T)"));
+        auto* setGroup = new QActionGroup(setMenu);
+        for (const InstalledTableSet& set : sets) {
+            const auto number = &set - sets.data() + 1;
+            QAction* a = setMenu->addAction(QStringLiteral("&%1 %2").arg(number).arg(set.label));
+            a->setCheckable(true);
+            a->setChecked(sameFolder(set.folder, tables_.absolutePath()));
+            setGroup->addAction(a);
+            QObject::connect(a, &QAction::triggered, [this, folder = set.folder, setGroup] {
+                if (switchTables(folder)) return;
+                // The set could not be read: the mark goes back to the set in use.
+                for (QAction* other : setGroup->actions())
+                    other->setChecked(sameFolder(other->data().toString(), tables_.path()));
+            });
+            a->setData(set.folder);
+        }
     }
 
     trayMenu_->addSeparator();

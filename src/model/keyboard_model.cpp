@@ -1,5 +1,7 @@
 #include "model/keyboard_model.h"
 
+#include <algorithm>
+
 #include "data/characters.h"
 #include "data/lookup.h"
 #include "output/send_text.h"
@@ -48,6 +50,48 @@ bool KeyboardModel::phoneticInZhuyin() const {
     return false;
 }
 
+namespace {
+
+// A key caption in Jyutping that pinyin could not spell: a long aa, the vowels oe and eo, or
+// a syllable that ends in a stop (a caption cut to four letters keeps its start).
+bool isJyutpingOnly(const QString& caption) {
+    QString s = caption;
+    if (s.endsWith(u'+')) s.chop(1);
+    if (s.isEmpty() || s.front().unicode() >= 0x80 || !s.front().isLower()) return false;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80 || !(c.isLower() || c == u'N')) return false;
+    }
+    if (s.contains(QLatin1String("aa")) || s.contains(QLatin1String("oe")) ||
+        s.contains(QLatin1String("eo"))) {
+        return true;
+    }
+    const QChar last = s.back();
+    return s.size() > 1 && (last == u'p' || last == u't' || last == u'k');
+}
+
+}  // namespace
+
+PhoneticAlphabet KeyboardModel::phoneticAlphabet() const {
+    if (phoneticInZhuyin()) return PhoneticAlphabet::Zhuyin;
+    const auto& captions = tables.boards[0].keys;
+    return std::any_of(captions.begin(), captions.end(), isJyutpingOnly)
+               ? PhoneticAlphabet::Jyutping
+               : PhoneticAlphabet::Pinyin;
+}
+
+QString KeyboardModel::schemeToggleCaption() const {
+    if (scheme_ == Scheme::Pinyin) return QStringLiteral("部");
+    switch (phoneticAlphabet()) {
+        case PhoneticAlphabet::Zhuyin:
+            return QStringLiteral("注");
+        case PhoneticAlphabet::Jyutping:
+            return QStringLiteral("粵");
+        case PhoneticAlphabet::Pinyin:
+            break;
+    }
+    return QStringLiteral("拼");
+}
+
 QStringList KeyboardModel::cellTexts() const {
     QStringList out;
     for (const GridCell& c : cells_) out << c.text;
@@ -69,6 +113,18 @@ Colour KeyboardModel::cellColour(int cell) const {
 void KeyboardModel::showGreeting(QStringView greeting) {
     const QStringList characters = splitCharacters(greeting, 24);
     for (int i = 0; i < 24; ++i) cells_[i].text = i < characters.size() ? characters[i] : QString();
+}
+
+void KeyboardModel::replaceTables(TableData data) {
+    tables = std::move(data);
+    startGridOver(kCentreKey);
+    groupGrid_ = {};
+    phraseGrid_ = {};
+    highlightedKey_.reset();
+    highlightedCell_.reset();
+    for (GridCell& c : cells_) c = GridCell{};
+    for (int i = 24; i < kCellCount; ++i) cells_[i].text = QString::fromUtf8(kStartNotice[i - 24]);
+    showGreeting(tables.startLine);
 }
 
 void KeyboardModel::startGridOver(int key) {

@@ -16,6 +16,8 @@ namespace qelvan {
 
 enum class Level { One, Two };
 enum class Scheme { Pinyin, Radical };
+// The alphabet the phonetic boards of a table set are captioned by.
+enum class PhoneticAlphabet { Pinyin, Zhuyin, Jyutping };
 
 // What the grid shows.
 enum class GridView {
@@ -96,11 +98,21 @@ class KeyboardModel {
     // Whether the phonetic boards of the tables read are captioned in Zhuyin (Bopomofo)
     // rather than pinyin.
     bool phoneticInZhuyin() const;
+    // The alphabet of the phonetic boards: Zhuyin, or Jyutping when a Latin caption has a
+    // spelling that pinyin lacks (baa, goe, seoi, a final p, t or k: sap, jat, bak), else
+    // pinyin.
+    PhoneticAlphabet phoneticAlphabet() const;
+    // The scheme toggle's face: the scheme the next click switches to, 部 from the phonetic
+    // boards, from the radical boards 拼, 注 or 粵 by the phonetic boards' alphabet.
+    QString schemeToggleCaption() const;
     const Board& board() const;
     const BoardTables& boardTables() const;
 
     // Start-up: the greeting's first 24 characters on the first cells.
     void showGreeting(QStringView greeting);
+    // Another table set chosen while running: its tables replace these, the board stays, and
+    // the grid starts over with the start text and the new set's greeting.
+    void replaceTables(TableData data);
 
     // Pointer over key 0-120: its group fills the grid and the title; the grid starts over.
     void hoverKey(int key);

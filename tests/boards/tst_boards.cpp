@@ -100,3 +100,35 @@ TEST(Boards, TheSchemeToggleNamesZhuyinForAZhuyinSet) {
             << c.firstCaption.toStdString();
     }
 }
+
+// The model names the scheme the toggle switches to by the phonetic boards' alphabet: 粵 for a
+// Jyutping set, whose Latin captions pinyin could not spell (long aa, oe, eo, final stops).
+TEST(Boards, TheSchemeToggleCaptionFollowsThePhoneticAlphabet) {
+    struct Case {
+        QStringList captions;
+        PhoneticAlphabet alphabet;
+        QString radicalFace;
+    };
+    const Case cases[] = {
+        {{"ba", "zhaN", "ji+"}, PhoneticAlphabet::Pinyin, "拼"},
+        {{"ㄅㄚ", "ㄓ+"}, PhoneticAlphabet::Zhuyin, "注"},
+        {{"a", "baa", "gwoN"}, PhoneticAlphabet::Jyutping, "粵"},
+        {{"bat", "seoi"}, PhoneticAlphabet::Jyutping, "粵"},
+        {{"ci+", "hoeN"}, PhoneticAlphabet::Jyutping, "粵"},
+        {{"a-z", "A-Z"}, PhoneticAlphabet::Pinyin, "拼"},
+        {{}, PhoneticAlphabet::Pinyin, "拼"},
+    };
+    for (const Case& c : cases) {
+        TestKeyboard kb;
+        QMap<int, QString> lines{{0, "符號"}};
+        for (int i = 0; i < c.captions.size(); ++i) lines.insert(i + 1, c.captions[i]);
+        kb.write("a3.txt", boardLines(lines));
+        ASSERT_TRUE(kb.start());
+        KeyboardWindow& w = kb.direct();
+        const std::string what = c.captions.join(' ').toStdString();
+        EXPECT_EQ(kb.model(w).phoneticAlphabet(), c.alphabet) << what;
+        EXPECT_EQ(kb.model(w).schemeToggleCaption(), "部") << what;
+        click(w.control(ControlId::SchemeToggle));
+        EXPECT_EQ(kb.model(w).schemeToggleCaption(), c.radicalFace) << what;
+    }
+}

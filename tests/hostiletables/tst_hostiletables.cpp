@@ -2,7 +2,8 @@
 // NUL bytes, a 10 MB line, files over capacity, folders and unreadable files in place of
 // tables, a read-only folder. Each gives its documented result and never a crash.
 //
-// fixtures/bad-bytes holds small Big5 files (b2.txt UTF-8) with these bytes:
+// fixtures/bad-bytes holds small Big5 files (b2.txt UTF-8) with these bytes (a whole UTF-8 set
+// with malformed sequences is made below):
 //   a1.txt line 10  中 FF                                  title
 //   a2.txt line 10  中 FF 文 80 字 A4-20 "B" A4(at the end)   the group of key 10
 //          line 11  00 中 00                                the group of key 11
@@ -154,6 +155,72 @@ TEST(HostileTables, BadAndNulBytesBecomeCharactersOfTheirOwn) {
     // The composition board reads the same files to the same result.
     EXPECT_EQ(kb.model(kb.board()).tables.phraseLines[0], QString("中") + kBad + "國");
     EXPECT_EQ(kb.model(kb.board()).tables.phraseLines[2], QString(kNul) + "中");
+}
+
+// A UTF-8 set (as the Cantonese one is) with malformed sequences: each byte of one becomes one
+// replacement character where it stood, and nothing around it is lost: not the characters
+// beside it (those beyond the Basic Multilingual Plane included), not the line ends, not the
+// lines after it.
+TEST(HostileTables, InvalidUtf8SequencesBecomeOneReplacementCharacterAByte) {
+    TestKeyboard kb;
+    constexpr int kFirstKey = 6;  // keys 6-10: character keys, whose picks offer phrases
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QString bad(kBad);
+    struct Case {
+        const char* what;
+        QByteArray line;  // the group of a key, in a2.txt
+        QString group;
+    };
+    const Case cases[] = {
+        {"an overlong form", "\xE5\x98\x85\xC0\xAF\xE5\x92\x97", "嘅" + bad + bad + "咗"},
+        {"an encoded surrogate", "\xF0\xA8\x8B\xA2\xED\xA0\x80\xE5\x93\x8B",
+         "𨋢" + bad + bad + bad + "哋"},
+        {"a lone continuation byte, a code point past U+10FFFF",
+         "\xE5\x95\xB2\x80\xE5\x96\xBA\xF4\x90\x80\x80", "啲" + bad + "喺" + bad + bad + bad + bad},
+        {"a sequence cut off by the line end", "\xE5\x98\xA2\xF0\xA8\x8B", "嘢" + bad + bad + bad},
+        {"a good line after them", "\xE5\x9A\x9F\xE4\xBD\xA2", "嚟佢"},
+    };
+    // Line n is key n; the keys before the first are empty.
+    QByteArray groups = bom, captions = bom;
+    for (int key = 0; key < kFirstKey + int(std::size(cases)); ++key) {
+        const QByteArray prefix = QString::asprintf("%03d:", key).toLatin1();
+        const bool shown = key >= kFirstKey;
+        groups += prefix + (shown ? cases[key - kFirstKey].line : QByteArray()) + "\r\n";
+        captions += prefix + (shown ? "k" + QByteArray::number(key) : QByteArray()) + "\r\n";
+    }
+    writeBytes(kb.dir.path(), "a2.txt", groups);
+    writeBytes(kb.dir.path(), "a3.txt", captions);
+    // Phrases of 佢: a good one, a bad one, then another head's.
+    writeBytes(
+        kb.dir.path(), "wtt.txt",
+        bom + "\xE4\xBD\xA2\xE5\x93\x8B\r\n\xE4\xBD\xA2\xFF\r\n\xE5\x96\xBA\xE5\xBA\xA6\r\n");
+    // Hints: a bad byte inside one, the next one whole.
+    writeBytes(kb.dir.path(), "wttp.txt",
+               bom +
+                   "\xE5\x9A\x9F"
+                   "lai\xC0"
+                   "4\r\n\xE4\xBD\xA2keoi5\r\n");
+    ASSERT_TRUE(kb.start()) << kb.error->message().toStdString();
+    KeyboardWindow& w = kb.direct();
+    for (const Case& c : cases) {
+        const int key = kFirstKey + int(&c - cases);
+        hover(w.key(key));
+        EXPECT_EQ(group(w), c.group) << c.what;
+        EXPECT_EQ(w.key(key).caption(), QString("k%1").arg(key)) << c.what;
+    }
+    kb.desktop->foreground = kTarget;
+    hover(w.key(kFirstKey + 4));
+    hover(w.cell(0));
+    EXPECT_EQ(w.title().caption(), "lai" + bad + "4");
+    hover(w.cell(1));
+    EXPECT_EQ(w.title().caption(), "keoi5");
+    click(w.cell(1));  // 佢, then its phrases' tails around it
+    EXPECT_EQ(w.cell(0).caption(), "哋");
+    EXPECT_EQ(w.cell(2).caption(), bad);
+    EXPECT_EQ(w.cell(3).caption(), "");  // the next head's phrase is not 佢's
+    click(w.cell(0));
+    EXPECT_EQ(kb.sender->sequences, (QStringList{"佢", "哋"}));
+    EXPECT_EQ(findPhraseStart(kb.model(w).tables, QStringLiteral("喺")), std::optional<int>(2));
 }
 
 TEST(HostileTables, TenMegabyteLines) {

@@ -41,11 +41,12 @@ for size in $icon_sizes; do
 done
 # Each table set in the source tree, with the desktop entry that starts the keyboard in it.
 entries=
-for set in tables tables-zhuyin; do
+for set in tables tables-zhuyin tables-jyutping; do
     [ -d "$source/$set" ] || continue
     case $set in
         tables) id=io.github.qelvan.Qelvan ;;
         tables-zhuyin) id=io.github.qelvan.Qelvan.Zhuyin ;;
+        tables-jyutping) id=io.github.qelvan.Qelvan.Jyutping ;;
     esac
     entries="$entries $id.desktop"
     expected="$expected

@@ -3,8 +3,8 @@
 # starts the keyboard as a desktop menu would: from the desktop entry's Exec line in its Path.
 # Checks that the package holds the bundled tables, that its dependencies would bring every
 # library the program loads onto a fresh Debian, and that the keyboard comes up with those
-# tables, from the entry of each bundled set (the Zhuyin set's when its folder is in the source
-# tree). Run it through tests/desktop/run-desktop.sh; it needs root (apt-get) and exits 77
+# tables, from the entry of each bundled set (the Zhuyin and Cantonese sets' when their folders
+# are in the source tree). Run it through tests/desktop/run-desktop.sh; it needs root (apt-get) and exits 77
 # without it. The package is removed again at the end unless it was installed before.
 #
 #   test-package.sh BUILD_FOLDER SOURCE_FOLDER
@@ -19,8 +19,8 @@ shots=${QELVAN_SHOTS:-$work}
 mkdir -p "$shots"
 data=/usr/share/qelvan/tables
 entry=/usr/share/applications/io.github.qelvan.Qelvan.desktop
-zhuyin_data=/usr/share/qelvan/tables-zhuyin
-zhuyin_entry=/usr/share/applications/io.github.qelvan.Qelvan.Zhuyin.desktop
+# The other bundled sets: folder name, then desktop entry id.
+other_sets="tables-zhuyin:io.github.qelvan.Qelvan.Zhuyin tables-jyutping:io.github.qelvan.Qelvan.Jyutping"
 tables="a1 a2 a3 b1 b2 b3 c1 c2 c3 d1 d2 d3 e G wtt wttp"
 
 [ "$(id -u)" = 0 ] || { echo "test-package: installing needs root; skipping" >&2; exit 77; }
@@ -66,17 +66,22 @@ done
 for t in $tables; do
     cmp -s "$source/tables/$t.txt" "$work/root$data/$t.txt" || fail "$data/$t.txt differs from the bundled table"
 done
-if [ -d "$source/tables-zhuyin" ]; then
-    [ -s "$work/root$zhuyin_entry" ] || fail "$zhuyin_entry is not in the package"
+other_entries=
+for other in $other_sets; do
+    set_dir=${other%%:*}
+    [ -d "$source/$set_dir" ] || continue
+    set_entry=/usr/share/applications/${other#*:}.desktop
+    other_entries="$other_entries $set_entry"
+    [ -s "$work/root$set_entry" ] || fail "$set_entry is not in the package"
     for t in $tables NOTICE; do
         [ "$t" = NOTICE ] || t=$t.txt
-        cmp -s "$source/tables-zhuyin/$t" "$work/root$zhuyin_data/$t" ||
-            fail "$zhuyin_data/$t differs from the bundled table"
+        cmp -s "$source/$set_dir/$t" "$work/root/usr/share/qelvan/$set_dir/$t" ||
+            fail "/usr/share/qelvan/$set_dir/$t differs from the bundled table"
     done
-fi
+done
 [ "$(identify -format '%m %wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/qelvan.png")" = "PNG 32x32" ] ||
     fail "the icon is not a 32x32 PNG"
-for e in $entry $zhuyin_entry; do
+for e in $entry $other_entries; do
     [ -f "$work/root$e" ] || continue
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate "$work/root$e" || fail "$e is not valid"
@@ -134,6 +139,9 @@ dark() { awk -v v="$1" 'BEGIN { exit !(v > 0.03) }'; }
 # screenshot $3. Leaves the keyboard running as $qpid, its window as $window.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Settings of its own: a set chosen in an earlier run's tray menu would change what "Qelvan"
+# starts.
+export XDG_CONFIG_HOME="$work/config"
 start_from() {
     local entry=$1 data=$2 shot=$3 exec_line path c
     field() { sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$entry" | head -n1; }
@@ -171,19 +179,22 @@ done
 [ "$(ls -A "$data")" = "$before" ] || fail "the keyboard changed its data folder: $(ls -A "$data")"
 kill -0 "$qpid" 2>/dev/null || fail "the keyboard ended"
 
-if [ -f "$zhuyin_entry" ]; then
-    step "start it from the Zhuyin set's desktop entry"
-    # One keyboard a session: the first one goes before the second starts.
+for other in $other_sets; do
+    set_data=/usr/share/qelvan/${other%%:*}
+    set_entry=/usr/share/applications/${other#*:}.desktop
+    [ -f "$set_entry" ] || continue
+    step "start it from $(basename "$set_entry")"
+    # One keyboard a session: the one before goes before the next starts.
     kill "$qpid"
     wait "$qpid" 2>/dev/null
     qpid=
     xdotool mousemove 1020 760  # off the keyboard: the greeting, not a key's group, is checked
-    before=$(ls -A "$zhuyin_data")
-    start_from "$zhuyin_entry" "$zhuyin_data" "$shots/package-zhuyin-start.png"
+    before=$(ls -A "$set_data")
+    start_from "$set_entry" "$set_data" "$shots/package-${other%%:*}-start.png"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # Any other size is the message box of a table error.
     [ "$WIDTH $HEIGHT" = "$size" ] || fail "a ${WIDTH}x$HEIGHT window, not the keyboard's $size"
-    [ "$(ls -A "$zhuyin_data")" = "$before" ] || fail "the keyboard changed its data folder: $(ls -A "$zhuyin_data")"
+    [ "$(ls -A "$set_data")" = "$before" ] || fail "the keyboard changed its data folder: $(ls -A "$set_data")"
     kill -0 "$qpid" 2>/dev/null || fail "the keyboard ended"
-fi
+done
 echo "PASS"

@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "app/table_sets.h"
 #include "support/test_keyboard.h"
 
 using namespace qelvan;
@@ -30,7 +31,11 @@ TEST(Settings, RoundTripInAFolderMadeOnTheWay) {
     s.dwellOn = true;
     s.dwellMs = 1200;
     s.directPosition = QPoint(40, -3);
+    s.tables = dir.filePath("粵拼 set");
     ASSERT_TRUE(file.save(s)) << file.problem().toStdString();
+    EXPECT_EQ(SettingsFile(file.path()).load(), s);
+    s.tables.reset();  // back to the working directory: the key goes
+    ASSERT_TRUE(file.save(s));
     EXPECT_EQ(SettingsFile(file.path()).load(), s);
 }
 
@@ -152,4 +157,116 @@ TEST(Options, CommandLine) {
         EXPECT_EQ(p.options->zoom, c.zoom) << what;
         EXPECT_EQ(p.options->dwellMs, c.dwell) << what;
     }
+}
+
+TEST(Options, TablesFolder) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a-file"), "x");
+    const ParsedOptions given = parseOptions({"qelvan", "--tables", dir.path()});
+    ASSERT_TRUE(given.options) << given.message.toStdString();
+    EXPECT_EQ(given.options->tables, QDir(dir.path()).absolutePath());
+    EXPECT_FALSE(parseOptions({"qelvan"}).options->tables);
+    for (const QString& bad : {dir.filePath("missing"), dir.filePath("a-file")}) {
+        const ParsedOptions p = parseOptions({"qelvan", "--tables", bad});
+        EXPECT_FALSE(p.options) << bad.toStdString();
+        EXPECT_EQ(p.exitCode, 2);
+        EXPECT_TRUE(p.message.contains("--tables")) << p.message.toStdString();
+    }
+}
+
+// Which folder a run reads: the option, else the set chosen in the tray while it still holds
+// tables, else the working directory.
+TEST(Options, TheTablesOptionBeatsTheChosenSetWhichBeatsTheWorkingDirectory) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("chosen"), given = dir.filePath("given");
+    QDir().mkpath(chosen);
+    writeFile(chosen + "/a2.txt", "");
+    Options withOption;
+    withOption.tables = given;
+    Settings stored;
+    stored.tables = chosen;
+    Settings gone;
+    gone.tables = dir.filePath("removed-since");
+    struct Case {
+        Options options;
+        Settings stored;
+        QString expected;
+    };
+    const Case cases[] = {
+        {withOption, stored, given},
+        {Options{}, stored, chosen},
+        {Options{}, gone, "/work"},
+        {Options{}, Settings{}, "/work"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseTablesFolder(c.options, c.stored, "/work"), c.expected) << (&c - cases);
+}
+
+TEST(TableSets, InstalledSetsAreFoundUnderTheFirstDataRootOrBesideTheProgram) {
+    QTemporaryDir dir;
+    auto makeSet = [&](const QString& folder) {
+        QDir().mkpath(dir.filePath(folder));
+        writeFile(dir.filePath(folder + "/a2.txt"), "");
+    };
+    makeSet("usr/share/qelvan/tables");
+    makeSet("usr/share/qelvan/tables-jyutping");
+    QDir().mkpath(dir.filePath("usr/share/qelvan/tables-zhuyin"));  // no tables in it
+    makeSet("zip/tables-zhuyin");
+    writeFile(dir.filePath("zip/a2.txt"), "");
+    const QString local = dir.filePath("usr/local/share"), usr = dir.filePath("usr/share");
+    using Sets = std::vector<InstalledTableSet>;
+    EXPECT_EQ(findInstalledTableSets({local, usr}, dir.filePath("zip")),
+              (Sets{{"拼音", dir.filePath("usr/share/qelvan/tables")},
+                    {"粵拼", dir.filePath("usr/share/qelvan/tables-jyutping")}}));
+    EXPECT_EQ(findInstalledTableSets({local}, dir.filePath("zip")),
+              (Sets{{"拼音", dir.filePath("zip")}, {"注音", dir.filePath("zip/tables-zhuyin")}}));
+    EXPECT_TRUE(findInstalledTableSets({local}, QString()).empty());
+    // A source tree: the sets beside the one in use.
+    makeSet("src/tables");
+    makeSet("src/tables-zhuyin");
+    EXPECT_EQ(
+        findInstalledTableSets({local}, QString(), dir.filePath("src/tables-zhuyin")),
+        (Sets{{"拼音", dir.filePath("src/tables")}, {"注音", dir.filePath("src/tables-zhuyin")}}));
+    EXPECT_TRUE(findInstalledTableSets({local}, QString(), dir.filePath("zip")).empty());
+}
+
+// Switching sets while running: both windows read the new set, show its captions and start
+// over with its greeting; the choice is kept. A set that cannot be read changes nothing.
+TEST(TableSets, SwitchingWhileRunningChangesBothWindowsAndIsKept) {
+    const QString jyutping = qEnvironmentVariable("QELVAN_SOURCE_DIR") + "/tables-jyutping";
+    ASSERT_TRUE(QFileInfo::exists(jyutping + "/a3.txt"));
+    QTemporaryDir config;
+    SettingsFile file(config.filePath("qelvan.conf"));
+    TestKeyboard kb;
+    kb.settingsFile = &file;
+    kb.write("a3.txt", boardLines({{7, "ba"}}));
+    kb.write("a2.txt", boardLines({{7, "八把爸"}}));
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& board = kb.board();
+    hover(&kb.direct().key(7));
+    EXPECT_EQ(kb.direct().cell(0).caption(), "八");
+
+    ASSERT_TRUE(kb.app->switchTables(jyutping));
+    for (KeyboardWindow* w : {&kb.direct(), &board}) {
+        EXPECT_EQ(w->key(0).caption(), "aa");
+        EXPECT_EQ(w->cell(0).caption(), "請");  // the greeting, the grid started over
+        EXPECT_EQ(kb.model(*w).phoneticAlphabet(), PhoneticAlphabet::Jyutping);
+    }
+    hover(&kb.direct().key(0));
+    EXPECT_EQ(kb.direct().cell(0).caption(), "呀");
+    EXPECT_EQ(SettingsFile(file.path()).load().tables, QDir(jyutping).absolutePath());
+
+    QTemporaryDir empty;
+    EXPECT_FALSE(kb.app->switchTables(empty.path()));
+    EXPECT_TRUE(kb.error);
+    EXPECT_EQ(kb.direct().key(0).caption(), "aa");
+    EXPECT_TRUE(sameFolder(kb.app->tables().path(), jyutping));
+    EXPECT_EQ(SettingsFile(file.path()).load().tables, QDir(jyutping).absolutePath());
+
+    // The other bundled sets are told apart as well.
+    const QString source = qEnvironmentVariable("QELVAN_SOURCE_DIR");
+    ASSERT_TRUE(kb.app->switchTables(source + "/tables"));
+    EXPECT_EQ(kb.model(kb.direct()).phoneticAlphabet(), PhoneticAlphabet::Pinyin);
+    ASSERT_TRUE(kb.app->switchTables(source + "/tables-zhuyin"));
+    EXPECT_EQ(kb.model(board).phoneticAlphabet(), PhoneticAlphabet::Zhuyin);
 }

@@ -1,6 +1,6 @@
 // Regenerates the bundled table sets from the installed sources and compares them with
-// tables/ and tables-zhuyin/ byte for byte: the committed files are exactly what the generator
-// makes.
+// tables/, tables-zhuyin/ and tables-jyutping/ byte for byte: the committed files are exactly what
+// the generator makes.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ struct BundledSet {
 const BundledSet kSets[] = {
     {"pinyin", QELVAN_TABLES_DIR, "pinyin"},
     {"zhuyin", QELVAN_ZHUYIN_TABLES_DIR, "zhuyin"},
+    {"jyutping", QELVAN_JYUTPING_TABLES_DIR, "jyutping"},
 };
 
 QString envOr(const char* name, const char* fallback) {
@@ -35,7 +36,7 @@ QString envOr(const char* name, const char* fallback) {
 }
 
 // The sources the generator reads; a missing one is named in the returned text.
-QStringList missingSources(const QString& unicodeDir, const QString& rimeDir) {
+QStringList missingSources(const QString& unicodeDir, const QString& rimeDir, bool cantonese) {
     QStringList missing;
     for (const char* part : {"Unihan_IRGSources.txt", "Unihan_DictionaryLikeData.txt",
                              "Unihan_Variants.txt", "Unihan_Readings.txt"}) {
@@ -50,10 +51,21 @@ QStringList missingSources(const QString& unicodeDir, const QString& rimeDir) {
     }
     const QString radicals = QDir(unicodeDir).filePath("CJKRadicals.txt");
     if (!QFileInfo::exists(radicals)) missing << radicals;
-    for (const char* name : {"essay.txt", "luna_pinyin.dict.yaml", "terra_pinyin.dict.yaml"}) {
-        const QString path = QDir(rimeDir).filePath(QString::fromLatin1(name));
+    QStringList names = {"essay.txt", "luna_pinyin.dict.yaml", "terra_pinyin.dict.yaml"};
+    if (cantonese) {
+        names << "essay-cantonese.txt"
+              << "jyut6ping3.chars.dict.yaml"
+              << "jyut6ping3.words.dict.yaml";
+    }
+    for (const QString& name : names) {
+        const QString path = QDir(rimeDir).filePath(name);
         if (!QFileInfo::exists(path)) missing << path;
     }
+    // The Cantonese set leaves out what the package's font cannot draw, as fc-query tells.
+    if (cantonese && !QFileInfo::exists("/usr/share/fonts/truetype/arphic/uming.ttc"))
+        missing << "/usr/share/fonts/truetype/arphic/uming.ttc";
+    if (cantonese && QStandardPaths::findExecutable("fc-query").isEmpty())
+        missing << "the fc-query program";
     return missing;
 }
 
@@ -70,7 +82,9 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
         const QByteArray x = i < a.size() ? a[i] : QByteArray("(none)");
         const QByteArray y = i < b.size() ? b[i] : QByteArray("(none)");
         if (x == y) continue;
-        QStringDecoder d1("Big5"), d2("Big5");
+        // The Cantonese set is UTF-8, the others Big5.
+        const bool utf8 = expected.startsWith("\xEF\xBB\xBF");
+        QStringDecoder d1(utf8 ? "UTF-8" : "Big5"), d2(utf8 ? "UTF-8" : "Big5");
         return "line " + std::to_string(i + 1) + ": committed \"" +
                QString(d1.decode(x)).toStdString() + "\", generated \"" +
                QString(d2.decode(y)).toStdString() + "\"";
@@ -84,11 +98,13 @@ TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
     const BundledSet& set = GetParam();
     const QString unicodeDir = envOr("QELVAN_UNICODE_DIR", "/usr/share/unicode");
     const QString rimeDir = envOr("QELVAN_RIME_DIR", "/usr/share/rime-data");
-    const QStringList missing = missingSources(unicodeDir, rimeDir);
+    const bool cantonese = QLatin1String(set.captions) == QLatin1String("jyutping");
+    const QStringList missing = missingSources(unicodeDir, rimeDir, cantonese);
     ASSERT_TRUE(missing.isEmpty())
         << "The table sources are not installed (missing: " << missing.join(", ").toStdString()
         << "). Run tools/install-deps.sh to install unicode-data, rime-essay, "
-           "rime-data-luna-pinyin, rime-data-terra-pinyin and bzip2.";
+           "rime-data-luna-pinyin, rime-data-terra-pinyin, rime-data-jyut6ping3, "
+           "fonts-arphic-uming, fontconfig and bzip2.";
 
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());

@@ -1,7 +1,9 @@
 // Reads the bundled table sets through the keyboard's own readers and checks what the keyboard
 // relies on: the file format, the character set, where symbols and characters sit, and that
 // every phrase and every shown character can be found. The pinyin set (tables/) and the zhuyin
-// set (tables-zhuyin/) differ only in how the phonetic boards are ordered and captioned.
+// set (tables-zhuyin/) differ only in how the phonetic boards are ordered and captioned; the
+// Cantonese set (tables-jyutping/) is captioned by Jyutping, ranks its characters by their use
+// in Hong Kong and holds characters Big5 lacks, so it is in UTF-8.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@
 namespace qelvan {
 namespace {
 
-enum class Alphabet { Pinyin, Zhuyin };  // of the phonetic boards' order and captions
+enum class Alphabet { Pinyin, Zhuyin, Jyutping };  // of the phonetic boards' order and captions
 struct BundledSet {
     const char* name;
     const char* folder;
@@ -35,6 +37,7 @@ struct BundledSet {
 const BundledSet kSets[] = {
     {"pinyin", QELVAN_TABLES_DIR, Alphabet::Pinyin},
     {"zhuyin", QELVAN_ZHUYIN_TABLES_DIR, Alphabet::Zhuyin},
+    {"jyutping", QELVAN_JYUTPING_TABLES_DIR, Alphabet::Jyutping},
 };
 
 constexpr int kMaxTitleWidth = 32;   // half-width units the title label holds
@@ -87,8 +90,28 @@ int big5Code(const QString& ch) {
     return it == standardCodes().end() ? -1 : it->second;
 }
 
-bool isHanzi(const QString& ch) {
+bool isBig5Hanzi(const QString& ch) {
     return big5Code(ch) >= 0xA440;
+}
+
+// A unified ideograph, of the basic block or an extension (the Hong Kong supplement's hanzi lie
+// in extensions A and B too).
+bool isIdeograph(const QString& ch) {
+    const QList<uint> points = ch.toUcs4();
+    if (points.size() != 1) return false;
+    const uint c = points[0];
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// A character of Big5 with the Hong Kong supplement, as ICU's table has it.
+bool isBig5Hkscs(const QString& ch) {
+    static QHash<QString, bool> known;  // the files repeat their characters many times
+    const auto it = known.constFind(ch);
+    if (it != known.constEnd()) return *it;
+    QStringEncoder encoder("Big5-HKSCS");
+    encoder.encode(ch);
+    return known[ch] = !encoder.hasError();
 }
 bool isAscii(const QString& ch) {
     return big5Code(ch) == 0;
@@ -114,6 +137,15 @@ QStringList lines(const QDir& tables, const char* name) {
 
 class TableSet : public ::testing::TestWithParam<BundledSet> {
   protected:
+    bool utf8() const { return GetParam().alphabet == Alphabet::Jyutping; }
+    // A hanzi of the set's repertoire: standard Big5, or with the Hong Kong supplement. Big5's
+    // symbol rows hold a few ideographs too (the units 兙 兛), which stay symbols.
+    bool isHanzi(const QString& ch) const {
+        if (!utf8()) return isBig5Hanzi(ch);
+        const int code = big5Code(ch);
+        return isIdeograph(ch) && isBig5Hkscs(ch) && (code < 0 || code >= 0xA440);
+    }
+
     void SetUp() override {
         // Each set is read once for all its tests.
         static std::map<std::string, std::unique_ptr<TableData>> loaded;
@@ -155,6 +187,7 @@ class TableSet : public ::testing::TestWithParam<BundledSet> {
 };
 
 TEST_P(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
+    if (utf8()) GTEST_SKIP() << "a UTF-8 set";
     for (const char* name : kTableFileNames) {
         SCOPED_TRACE(name);
         QFile file(tables().filePath(QString::fromLatin1(name)));
@@ -191,6 +224,35 @@ TEST_P(TableSet, FilesAreStandardBig5WithCrLfLineEnds) {
             for (const QString& ch : splitCharacters(line)) {
                 ASSERT_NE(ch, QString(QChar::ReplacementCharacter)) << line.toStdString();
                 ASSERT_NE(big5Code(ch), -1) << line.toStdString();
+            }
+        }
+    }
+}
+
+// The Cantonese set: UTF-8 with a byte order mark (how the keyboard tells it from Big5), well
+// formed, CR LF line ends, and only characters of Big5 with the Hong Kong supplement, which the
+// package's font covers.
+TEST_P(TableSet, Utf8FilesHaveAByteOrderMarkAndHongKongBig5Characters) {
+    if (!utf8()) GTEST_SKIP() << "a Big5 set";
+    for (const char* name : kTableFileNames) {
+        SCOPED_TRACE(name);
+        QFile file(tables().filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        QStringDecoder decoder(QStringConverter::Utf8);
+        const QString text = decoder.decode(QByteArrayView(bytes).sliced(3));
+        ASSERT_FALSE(decoder.hasError());
+        ASSERT_TRUE(text.endsWith(QLatin1String("\r\n")));
+        for (const QString& line : text.chopped(2).split(QLatin1String("\r\n"))) {
+            for (const QString& ch : splitCharacters(line)) {
+                if (ch.size() == 1 && ch[0].unicode() < 0x80) {
+                    ASSERT_TRUE(ch[0].unicode() >= 0x20 && ch[0].unicode() < 0x7F)
+                        << "control character in " << line.toStdString();
+                } else {
+                    ASSERT_TRUE(isBig5Hkscs(ch))
+                        << ch.toStdString() << " in " << line.toStdString();
+                }
             }
         }
     }
@@ -313,6 +375,109 @@ TEST_P(TableSet, ZhuyinBoardsRunInZhuyinOrderWithTheirReadingsAsCaptions) {
             }
         }
         EXPECT_GT(keysSeen, 100) << kBoards[b].name;
+    }
+}
+
+// The first Jyutping reading of each character's hint, without its tone: 行 -> hang.
+QHash<QString, QString> firstJyutping(const TableData& data) {
+    QHash<QString, QString> readings;
+    for (int i = 0; i < data.hintCount; ++i) {
+        const QString line = data.hintLines[i].toString();
+        const QString ch = firstCharacter(line);
+        if (readings.contains(ch)) continue;
+        QString reading;
+        for (qsizetype at = ch.size();
+             at < line.size() && line[at] >= QLatin1Char('a') && line[at] <= QLatin1Char('z');
+             ++at) {
+            reading += line[at];
+        }
+        readings.insert(ch, reading);
+    }
+    return readings;
+}
+
+// Jyutping boards: syllables without an initial first, then by their letters; a colour band
+// holds whole first letters (the vowels as one); each key is captioned with the reading of its
+// first character in at most four letters (a final ng written N, then cut), marked "+" where it
+// goes on with the syllable of the key before and the mark fits.
+TEST_P(TableSet, JyutpingBoardsRunInOrderWithTheirReadingsAsCaptions) {
+    if (GetParam().alphabet != Alphabet::Jyutping) GTEST_SKIP() << "not captioned by Jyutping";
+    const QHash<QString, QString> readings = firstJyutping(*data_);
+    auto orderKey = [](const QString& r) {
+        const bool vowel = QStringLiteral("aeiou").contains(r.front());
+        return std::pair{vowel ? QString() : r.left(1), r};
+    };
+    for (int b : {0, 1}) {
+        const BoardTables& board = data_->boards[b];
+        QString previous;
+        std::map<QString, int> bandOfUnit;
+        int keysSeen = 0;
+        for (int k = 0; k < kKeyCount; ++k) {
+            if (kSymbolKeys[b].contains(k) || (b == 0 && k == kCentreKey)) continue;
+            if (k == kBoards[b].ampersandKey) continue;
+            const QStringList cells = splitCharacters(board.cells[k]);
+            if (cells.isEmpty()) continue;
+            SCOPED_TRACE(std::string(kBoards[b].name) + " key " + std::to_string(k));
+            ++keysSeen;
+            const BandEnds& ends = kBoards[b].bandEnds;
+            const int band =
+                int(std::count_if(ends.begin(), ends.end(), [&](int end) { return end < k; }));
+            const QString first = readings.value(cells.front());
+            ASSERT_FALSE(first.isEmpty()) << cells.front().toStdString();
+            QString caption = first;
+            if (caption.size() > 4 && caption.endsWith(QLatin1String("ng")))
+                caption = caption.chopped(2) + QLatin1Char('N');
+            caption.truncate(4);
+            if (first == previous && first.size() + 1 <= 4) caption = first + QLatin1Char('+');
+            EXPECT_EQ(board.keys[k].toStdString(), caption.toStdString())
+                << board.titles[k].toStdString();
+            EXPECT_TRUE(board.titles[k].startsWith(first)) << board.titles[k].toStdString();
+            for (const QString& ch : cells) {
+                const QString reading = readings.value(ch);
+                ASSERT_FALSE(reading.isEmpty()) << ch.toStdString();
+                EXPECT_LE(orderKey(previous.isEmpty() ? reading : previous), orderKey(reading))
+                    << ch.toStdString() << " (" << reading.toStdString() << ") after "
+                    << previous.toStdString();
+                const auto it = bandOfUnit.emplace(orderKey(reading).first, band).first;
+                EXPECT_EQ(it->second, band) << ch.toStdString() << ": " << reading.toStdString()
+                                            << " spread over two bands";
+                previous = reading;
+            }
+        }
+        EXPECT_GT(keysSeen, 100) << kBoards[b].name;
+    }
+}
+
+// A Hong Kong user writes everyday Cantonese: its characters stand on the level I boards of
+// both schemes, and a sentence of it is typed with picks and phrases alone.
+TEST_P(TableSet, EverydayCantoneseIsOnLevelOneAndTypable) {
+    if (GetParam().alphabet != Alphabet::Jyutping) GTEST_SKIP() << "not the Cantonese set";
+    const QSet<QString> phonetic = hanziOf(0), radical = hanziOf(2);
+    for (const QString& ch : splitCharacters(u"嘅咗哋嚟啲喺嘢瞓嗰啱佢冇唔")) {
+        EXPECT_TRUE(phonetic.contains(ch) && radical.contains(ch)) << ch.toStdString();
+    }
+    // Each step types a phrase found after a picked head, else the picked character itself.
+    const QSet<QString> onBoards = boardCharacters();
+    for (const QString& sentence : {QStringLiteral("佢哋喺度食緊嘢"), QStringLiteral("唔該晒"),
+                                    QStringLiteral("冇問題"), QStringLiteral("而家點解")}) {
+        SCOPED_TRACE(sentence.toStdString());
+        const QStringList chars = splitCharacters(sentence);
+        int phrasesUsed = 0;
+        for (qsizetype at = 0; at < chars.size();) {
+            ASSERT_TRUE(onBoards.contains(chars[at])) << chars[at].toStdString();
+            qsizetype taken = 1;
+            if (const auto start = findPhraseStart(*data_, chars[at])) {
+                for (int i = *start; i < data_->phraseCount && i < *start + kCellCount - 1; ++i) {
+                    const QString phrase = data_->phraseLines[i].toString();
+                    if (firstCharacter(phrase) != chars[at]) break;
+                    const qsizetype n = characterCount(phrase);
+                    if (n > taken && chars.mid(at, n).join(QString()) == phrase) taken = n;
+                }
+            }
+            phrasesUsed += taken > 1 ? 1 : 0;
+            at += taken;
+        }
+        EXPECT_GT(phrasesUsed, 0);
     }
 }
 

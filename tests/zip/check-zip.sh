@@ -1,9 +1,9 @@
 #!/bin/bash
 # Checks what the Windows zip carries: qelvan.exe without symbols or debugging information, the
 # licence, the licence texts of Qt with the note naming the Qt version linked, and each bundled
-# table set with its NOTICE (the Zhuyin set, when its folder is in the source tree, in a folder
-# of its own with its README); the program's icon sizes and its version resource's copyright
-# line. Runs on the build machine.
+# table set with its NOTICE (the Zhuyin and Cantonese sets, when their folders are in the
+# source tree, each in a folder of its own with its README); the program's icon sizes and its
+# version resource's copyright line. Runs on the build machine.
 #
 #   check-zip.sh ZIP SOURCE_FOLDER OBJDUMP QT_VERSION
 set -u
@@ -27,13 +27,16 @@ qelvan/licenses/GPL-3.txt
 qelvan/licenses/LGPL-3.txt"
 for t in $tables; do expected="$expected
 qelvan/$t.txt"; done
-if [ -d "$source/tables-zhuyin" ]; then
+other_sets=
+for set_dir in tables-zhuyin tables-jyutping; do
+    [ -d "$source/$set_dir" ] || continue
+    other_sets="$other_sets $set_dir"
     expected="$expected
-qelvan/tables-zhuyin/NOTICE
-qelvan/tables-zhuyin/README.txt"
+qelvan/$set_dir/NOTICE
+qelvan/$set_dir/README.txt"
     for t in $tables; do expected="$expected
-qelvan/tables-zhuyin/$t.txt"; done
-fi
+qelvan/$set_dir/$t.txt"; done
+done
 missing=$(sort <<<"$expected" | comm -23 - "$work/listing")
 [ -z "$missing" ] || fail "not in $(basename "$zip"):"$'\n'"$missing"
 echo "$(grep -c . <<<"$expected") expected files among the $(wc -l <"$work/listing") entries"
@@ -44,10 +47,10 @@ cmp -s "$source/LICENSE" "$dir/LICENSE.txt" || fail "LICENSE.txt is not the proj
 cmp -s "$source/tables/NOTICE" "$dir/NOTICE" || fail "NOTICE is not the tables' NOTICE"
 for t in $tables; do
     cmp -s "$source/tables/$t.txt" "$dir/$t.txt" || fail "$t.txt differs from the bundled table"
-    if [ -d "$source/tables-zhuyin" ]; then
-        cmp -s "$source/tables-zhuyin/$t.txt" "$dir/tables-zhuyin/$t.txt" ||
-            fail "tables-zhuyin/$t.txt differs from the bundled table"
-    fi
+    for set_dir in $other_sets; do
+        cmp -s "$source/$set_dir/$t.txt" "$dir/$set_dir/$t.txt" ||
+            fail "$set_dir/$t.txt differs from the bundled table"
+    done
 done
 grep -q "GNU LESSER GENERAL PUBLIC LICENSE" "$dir/licenses/LGPL-3.txt" || fail "LGPL-3.txt is not the LGPL"
 grep -q "GNU GENERAL PUBLIC LICENSE" "$dir/licenses/GPL-3.txt" || fail "GPL-3.txt is not the GPL"

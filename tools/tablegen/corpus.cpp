@@ -65,10 +65,20 @@ std::vector<std::string> syllablesOf(const Sources& sources, char32_t c) {
     return {out.begin(), out.end()};
 }
 
-Corpus buildCorpus(const Sources& sources, const Big5Repertoire& big5) {
+std::unordered_map<char32_t, std::int64_t> characterUse(const std::vector<EssayWord>& essay) {
+    std::unordered_map<char32_t, std::int64_t> use;
+    for (const EssayWord& w : essay) {
+        for (char32_t c : w.word) use[c] += w.frequency;
+    }
+    return use;
+}
+
+Corpus buildCorpus(const Sources& sources, const Big5Repertoire& big5,
+                   const std::vector<EssayWord>& essay,
+                   const std::unordered_map<char32_t, std::int64_t>* tieBreak) {
     Corpus corpus;
     std::set<char32_t> outside;
-    for (const EssayWord& w : sources.essay) {
+    for (const EssayWord& w : essay) {
         for (char32_t c : w.word) {
             if (!big5.isHanzi(c)) outside.insert(c);
         }
@@ -77,7 +87,7 @@ Corpus buildCorpus(const Sources& sources, const Big5Repertoire& big5) {
         if (auto form = big5Form(sources, big5, c)) corpus.variantOf[c] = *form;
     }
 
-    for (const EssayWord& w : sources.essay) {
+    for (const EssayWord& w : essay) {
         Text word = w.word;
         bool allHanzi = true;
         for (char32_t& c : word) {
@@ -99,6 +109,12 @@ Corpus buildCorpus(const Sources& sources, const Big5Repertoire& big5) {
     std::stable_sort(corpus.ranking.begin(), corpus.ranking.end(), [&](char32_t a, char32_t b) {
         const auto fa = corpus.frequency(a), fb = corpus.frequency(b);
         if (fa != fb) return fa > fb;
+        if (tieBreak) {
+            const auto ta = tieBreak->find(a), tb = tieBreak->find(b);
+            const std::int64_t va = ta == tieBreak->end() ? 0 : ta->second;
+            const std::int64_t vb = tb == tieBreak->end() ? 0 : tb->second;
+            if (va != vb) return va > vb;
+        }
         if (frequencyClass(a) != frequencyClass(b)) return frequencyClass(a) < frequencyClass(b);
         if (big5.level(a) != big5.level(b)) return big5.level(a) < big5.level(b);
         return big5.code(a) < big5.code(b);

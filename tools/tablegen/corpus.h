@@ -22,7 +22,7 @@ struct Corpus {
     // Words whose characters are all Big5 hanzi, after merging, with their frequencies.
     std::map<Text, std::int64_t> words;
     // Every Big5 hanzi, most used first; ties by the Han database's frequency class, then
-    // level 1 before level 2, then Big5 code.
+    // level 1 before level 2 (before the Hong Kong supplement), then Big5 code.
     std::vector<char32_t> ranking;
     std::unordered_map<char32_t, int> rank;  // position in ranking
 
@@ -35,6 +35,13 @@ struct Corpus {
 // Known toneless syllables of a character, from both dictionaries and the Han database.
 std::vector<std::string> syllablesOf(const Sources& sources, char32_t c);
 
-Corpus buildCorpus(const Sources& sources, const Big5Repertoire& big5);
+// The corpus of the given word list. Characters used equally often are ranked by tieBreak (the
+// use of each character elsewhere, e.g. in written text) when given, then as above.
+Corpus buildCorpus(const Sources& sources, const Big5Repertoire& big5,
+                   const std::vector<EssayWord>& essay,
+                   const std::unordered_map<char32_t, std::int64_t>* tieBreak = nullptr);
+
+// How often each character is used in the word list, without merging variants.
+std::unordered_map<char32_t, std::int64_t> characterUse(const std::vector<EssayWord>& essay);
 
 }  // namespace tablegen

@@ -109,6 +109,23 @@ std::string letterUnitName(int unit) {
     return unit == 0 ? "a e o" : std::string(1, kConsonants[unit - 1]);
 }
 
+// Jyutping boards are cut by the first letter too: the syllables without an initial (aa, o,
+// uk ...) first, as one unit, then the 16 letters that begin the initials (gw, kw and ng go
+// with g, k and n). The syllabic m and ng go with m and n.
+constexpr char kJyutpingConsonants[] = "bcdfghjklmnpstwz";
+constexpr int kJyutpingUnits = 17;
+
+int jyutpingUnit(const std::string& syllable) {
+    if (syllable.empty()) return -1;
+    if (std::strchr("aeiou", syllable[0])) return 0;
+    const char* p = std::strchr(kJyutpingConsonants, syllable[0]);
+    return p ? int(p - kJyutpingConsonants) + 1 : -1;
+}
+
+std::string jyutpingUnitName(int unit) {
+    return unit == 0 ? "a e i o u" : std::string(1, kJyutpingConsonants[unit - 1]);
+}
+
 // Zhuyin boards are cut by the first letter of the syllable in zhuyin order: the 21 initials
 // ㄅ to ㄙ, then the syllables without an initial: those of a bare final (ㄚ to ㄦ) as one unit,
 // then those that begin with ㄧ, ㄨ and ㄩ. Unicode keeps the letters in zhuyin order.
@@ -216,7 +233,10 @@ class Generator {
     void buildHints();
     void computeStats();
     bool byZhuyin() const { return options_.captions == Captions::Zhuyin; }
-    int letterUnits() const { return byZhuyin() ? kZhuyinUnits : kLetterUnits; }
+    bool byJyutping() const { return options_.captions == Captions::Jyutping; }
+    int letterUnits() const {
+        return byZhuyin() ? kZhuyinUnits : byJyutping() ? kJyutpingUnits : kLetterUnits;
+    }
     std::vector<KeyPlan> tidiestPacking(const std::vector<int>& sizes, int keys) const;
     Text radicalGlyph(int radical) const;
     Text radicalTitleLabel(int radical) const;
@@ -236,8 +256,17 @@ class Generator {
 };
 
 void Generator::collectCharacters() {
-    corpus_ = buildCorpus(sources_, big5_);
-    readings_ = chooseReadings(sources_, big5_, corpus_);
+    if (byJyutping()) {
+        // Hong Kong writing: the Cantonese word list ranks the characters; the written essay
+        // orders those it does not tell apart.
+        const auto written = characterUse(sources_.essay);
+        corpus_ = buildCorpus(sources_, big5_, sources_.cantoneseEssay, &written);
+        stats_.corpusName = "essay-cantonese.txt";
+    } else {
+        corpus_ = buildCorpus(sources_, big5_, sources_.essay);
+        stats_.corpusName = "essay.txt";
+    }
+    readings_ = chooseReadings(sources_, big5_, corpus_, byJyutping());
     // The syllables by unit, then by spelling in the boards' alphabet.
     std::map<std::pair<int, Text>, std::string> syllables;
     std::vector<Text> spellings;  // of chars_
@@ -251,7 +280,9 @@ void Generator::collectCharacters() {
         info.weight = corpus_.frequency(c);
         info.syllable = withoutTone(r->second.readings.front());
         const Text spelling = byZhuyin() ? zhuyinSyllable(info.syllable) : ascii(info.syllable);
-        info.letter = byZhuyin() ? zhuyinUnit(spelling) : letterUnit(info.syllable);
+        info.letter = byZhuyin()     ? zhuyinUnit(spelling)
+                      : byJyutping() ? jyutpingUnit(info.syllable)
+                                     : letterUnit(info.syllable);
         info.radical = rs->second.radical;
         info.residual = rs->second.residual;
         if (info.letter < 0 || info.radical < 1 || info.radical > 214) continue;
@@ -393,7 +424,10 @@ void Generator::buildPinyinBoard(Board board, const std::vector<int>& members,
                         U'(' + number(seen[part.group]) + U'/' + number(spread[part.group]) + U')';
                 }
                 plain.push_back(token);
-                full.push_back(token + U' ' + (byZhuyin() ? ascii(s) : zhuyinSyllable(s)));
+                // Jyutping has no zhuyin spelling to add.
+                full.push_back(byJyutping()
+                                   ? token
+                                   : token + U' ' + (byZhuyin() ? ascii(s) : zhuyinSyllable(s)));
             }
             auto join = [](const std::vector<Text>& tokens) {
                 Text t;
@@ -535,6 +569,30 @@ void Generator::buildPhrases() {
         if (word.size() < 2 || word.size() > 4 || frequency < options_.phraseMinFrequency) continue;
         if (placed.contains(word[0])) byHead[word[0]].push_back({frequency, &word});
     }
+    // The Cantonese word list leaves out some of the commonest spoken words (佢哋, 喺度); the
+    // dictionary's words that it lacks come in with the frequency their characters would give
+    // them if they met by chance, which ranks them among their head's words by how common
+    // their characters are.
+    std::map<Text, std::int64_t> fromDictionary;
+    if (byJyutping()) {
+        for (const auto& [text, readings] : sources_.jyutping.phrases) {
+            if (text.size() < 2 || text.size() > 4) continue;
+            Text word = text;
+            bool usable = true;
+            double estimate = 1;
+            for (char32_t& c : word) {
+                if (const auto it = corpus_.variantOf.find(c); it != corpus_.variantOf.end())
+                    c = it->second;
+                usable = usable && big5_.isHanzi(c);
+                estimate *= double(corpus_.frequency(c)) / double(corpus_.hanziTotal);
+            }
+            if (!usable || corpus_.words.contains(word) || !placed.contains(word[0])) continue;
+            const auto frequency = std::int64_t(estimate * double(corpus_.hanziTotal));
+            if (frequency >= options_.phraseMinFrequency) fromDictionary.emplace(word, frequency);
+        }
+        for (const auto& [word, frequency] : fromDictionary)
+            byHead[word[0]].push_back({frequency, &word});
+    }
     for (char32_t c : corpus_.ranking) {
         auto it = byHead.find(c);
         if (it == byHead.end()) continue;
@@ -542,7 +600,10 @@ void Generator::buildPhrases() {
         std::stable_sort(list.begin(), list.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         if (int(list.size()) > options_.phrasesPerHead) list.resize(options_.phrasesPerHead);
-        for (const auto& [f, word] : list) set_.phrases.push_back(*word);
+        for (const auto& [f, word] : list) {
+            set_.phrases.push_back(*word);
+            stats_.dictionaryPhrases += fromDictionary.contains(*word) ? 1 : 0;
+        }
         ++stats_.phraseHeads;
     }
     stats_.phraseLines = int(set_.phrases.size());
@@ -562,7 +623,7 @@ void Generator::buildHints() {
         done.insert(c);
         Text hint;
         if (const auto r = readings_.find(c); r != readings_.end()) {
-            hint = hintText(r->second, kMaxHintWidth);
+            hint = hintText(r->second, kMaxHintWidth, byJyutping());
         } else {
             hint = symbolName(c);
         }
@@ -610,9 +671,24 @@ void Generator::computeStats() {
         if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || c >= 0x20000) han += f;
     }
     stats_.coverageAllOfHan = all.first * double(corpus_.hanziTotal) / double(han);
+    if (options_.compareWith) {
+        // Each hanzi counted once however many boards hold it.
+        auto share = [&](std::initializer_list<int> boards) {
+            std::unordered_set<char32_t> in;
+            for (int b : boards) {
+                for (char32_t c : (*options_.compareWith)[b]) {
+                    if (big5_.isHanzi(c)) in.insert(c);
+                }
+            }
+            std::int64_t sum = 0;
+            for (char32_t c : in) sum += corpus_.frequency(c);
+            return double(sum) / double(corpus_.hanziTotal);
+        };
+        stats_.compared = Coverage{share({0}), share({0, 1}), share({0, 1, 2, 3})};
+    }
     stats_.perBoard = {int(level1_.size()), int(level1_.size() + pinyin2_.size()),
                        int(level1_.size()), int(level1_.size() + radical2_.size())};
-    auto unitName = byZhuyin() ? zhuyinUnitName : letterUnitName;
+    auto unitName = byZhuyin() ? zhuyinUnitName : byJyutping() ? jyutpingUnitName : letterUnitName;
     auto pinyinBands = [&](const char* name, const std::vector<int>& cuts, Board board) {
         for (std::size_t j = 0; j + 1 < cuts.size(); ++j) {
             const auto& keys = bandKeys(board)[j];
@@ -634,8 +710,9 @@ void Generator::computeStats() {
                                        label(cuts[j] + 1) + " to " + label(cuts[j + 1]));
         }
     };
-    pinyinBands(byZhuyin() ? "zhuyin I" : "pinyin I", cutsP1_, PinyinI);
-    pinyinBands(byZhuyin() ? "zhuyin II" : "pinyin II", cutsP2_, PinyinII);
+    const char* phonetic = byZhuyin() ? "zhuyin" : byJyutping() ? "jyutping" : "pinyin";
+    pinyinBands((std::string(phonetic) + " I").c_str(), cutsP1_, PinyinI);
+    pinyinBands((std::string(phonetic) + " II").c_str(), cutsP2_, PinyinII);
     radicalBands("radical I", cutsR1_, RadicalI);
     radicalBands("radical II", cutsR2_, RadicalII);
 }
@@ -648,6 +725,7 @@ TableSet Generator::run() {
     buildRadicalBoard(RadicalI, level1_, cutsR1_);
     buildRadicalBoard(RadicalII, radical2_, cutsR2_);
     for (Board b : {PinyinI, PinyinII, RadicalI, RadicalII}) placeSymbols(b);
+    set_.utf8 = byJyutping();
     set_.symbolPage = symbolPage();
     set_.greeting = greeting();
     buildPhrases();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,25 @@ struct TableSet {
     Text greeting;
     std::vector<Text> phrases;
     std::vector<Text> hints;
+    bool utf8 = false;  // written in UTF-8 (the Hong Kong set holds characters Big5 lacks)
 };
 
-// The alphabet the phonetic boards (a*.txt, b*.txt) are ordered and captioned by.
-enum class Captions { Pinyin, Zhuyin };
+// The alphabet the phonetic boards (a*.txt, b*.txt) are ordered and captioned by. Jyutping
+// makes the Cantonese set: Cantonese readings, Hong Kong's characters and words, in UTF-8.
+enum class Captions { Pinyin, Zhuyin, Jyutping };
+
+// How much of the corpus's running text a set of boards covers.
+struct Coverage {
+    double level1 = 0;      // the level I boards
+    double phonetic12 = 0;  // phonetic I + II
+    double all = 0;         // any board
+};
+// The hanzi of another set's boards (phonetic I, II, radical I, II), to measure on this corpus.
+using BoardHanzi = std::array<std::vector<char32_t>, 4>;
 
 struct GeneratorOptions {
     Captions captions = Captions::Pinyin;
+    std::optional<BoardHanzi> compareWith;
     PackPolicy policy;
     std::int64_t phraseMinFrequency = 50;  // essay frequency a phrase needs
     int phrasesPerHead = 41;               // what the grid can offer after a head
@@ -56,6 +69,9 @@ struct Stats {
     int phraseHeads = 0;
     int hintLines = 0;
     std::vector<std::string> bandNotes;  // what each colour band holds
+    std::string corpusName;              // the word list that ranks characters and phrases
+    int dictionaryPhrases = 0;           // phrases from the dictionary that the list lacks
+    std::optional<Coverage> compared;    // of the set given as compareWith
 };
 
 TableSet generate(const Sources& sources, const Big5Repertoire& big5,

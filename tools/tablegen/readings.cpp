@@ -169,6 +169,51 @@ std::vector<std::string> orderReadings(const Sources& sources, char32_t c,
     return out;
 }
 
+// A syllable in Jyutping: lower-case letters and a tone number 1-6 ("hang4").
+bool isJyutping(const std::string& s) {
+    if (s.size() < 2 || s.back() < '1' || s.back() > '6') return false;
+    return std::all_of(s.begin(), s.end() - 1, [](char x) { return x >= 'a' && x <= 'z'; });
+}
+
+// The character's Jyutping readings, most common first, at most three: by the dictionary's
+// share (an entry without one carries the full weight; rare readings are marked 0-5%), then by
+// how often the essay's words that the dictionary reads so are used. A later reading is kept
+// when its share is at least 1% or such words make up a tenth of the character's evidence.
+std::vector<std::string> orderJyutping(const Sources& sources, char32_t c,
+                                       const std::map<std::string, double>& evidence) {
+    const auto it = sources.jyutping.chars.find(c);
+    if (it == sources.jyutping.chars.end()) return {};
+    std::vector<Candidate> candidates;
+    for (const DictReading& r : it->second) {
+        const std::string& s = r.syllables[0];
+        const double weight = r.percent.value_or(100.0);
+        const auto known = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const Candidate& k) { return k.reading == s; });
+        if (known != candidates.end()) {
+            known->weight = std::max(known->weight, weight);
+            continue;
+        }
+        const auto e = evidence.find(s);
+        candidates.push_back({s, weight, e == evidence.end() ? 0.0 : e->second, weight});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) {
+                         if (a.weight != b.weight) return a.weight > b.weight;
+                         if (a.phraseUse != b.phraseUse) return a.phraseUse > b.phraseUse;
+                         return a.reading < b.reading;
+                     });
+    double evidenceTotal = 0;
+    for (const Candidate& k : candidates) evidenceTotal += k.phraseUse;
+    std::vector<std::string> out;
+    for (const Candidate& k : candidates) {
+        if (int(out.size()) == kMaxReadings) break;
+        const bool strong =
+            k.weight >= 1.0 || (evidenceTotal > 0 && k.phraseUse >= 0.1 * evidenceTotal);
+        if (isJyutping(k.reading) && (out.empty() || strong)) out.push_back(k.reading);
+    }
+    return out;
+}
+
 // Whether the dictionaries say the character at position i of the word is read `reading`:
 // yes when every listing of the word reads it so (the toneless one settles the tone only when
 // no other reading of the character has the same syllable), no when a listing reads it
@@ -232,8 +277,10 @@ std::vector<Text> chooseExamples(const Phrases& phrases, char32_t c,
 
 std::unordered_map<char32_t, CharReadings> chooseReadings(const Sources& sources,
                                                           const Big5Repertoire& big5,
-                                                          const Corpus& corpus) {
-    const Phrases phrases{indexPhrases(sources.terra, corpus), indexPhrases(sources.luna, corpus)};
+                                                          const Corpus& corpus, bool cantonese) {
+    const Phrases phrases = cantonese ? Phrases{indexPhrases(sources.jyutping, corpus), {}}
+                                      : Phrases{indexPhrases(sources.terra, corpus),
+                                                indexPhrases(sources.luna, corpus)};
     const auto evidence = phraseEvidence(phrases, corpus);
     // Candidate example words of each character, most frequent first (ties in word order).
     std::unordered_map<char32_t, std::vector<std::pair<std::int64_t, const Text*>>> wordsOf;
@@ -254,7 +301,8 @@ std::unordered_map<char32_t, CharReadings> chooseReadings(const Sources& sources
     for (char32_t c : big5.hanzi()) {
         const auto e = evidence.find(c);
         CharReadings r;
-        r.readings = orderReadings(sources, c, e == evidence.end() ? kNoEvidence : e->second);
+        const auto& used = e == evidence.end() ? kNoEvidence : e->second;
+        r.readings = cantonese ? orderJyutping(sources, c, used) : orderReadings(sources, c, used);
         if (r.readings.empty()) continue;
         const auto w = wordsOf.find(c);
         r.examples =
@@ -270,14 +318,14 @@ int displayWidth(const Text& text) {
     return width;
 }
 
-Text hintText(const CharReadings& readings, int maxWidth) {
+Text hintText(const CharReadings& readings, int maxWidth, bool cantonese) {
     struct Part {
         Text reading;
         Text example;
     };
     std::vector<Part> parts;
     for (std::size_t i = 0; i < readings.readings.size(); ++i) {
-        Text z = zhuyin(readings.readings[i]);
+        Text z = cantonese ? Text() : zhuyin(readings.readings[i]);
         if (z.empty()) {
             const std::string& p = readings.readings[i];
             z.assign(p.begin(), p.end());

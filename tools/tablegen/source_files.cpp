@@ -31,6 +31,31 @@ SourceFile runUnpacker(const QString& program, const QStringList& arguments) {
 
 }  // namespace
 
+std::set<char32_t> readFontCoverage(const QString& path, QString& error) {
+    std::set<char32_t> covered;
+    if (!QFileInfo::exists(path)) {
+        error = QStringLiteral("the font %1 is not installed").arg(path);
+        return covered;
+    }
+    for (int face = 0;; ++face) {
+        // Ranges of hexadecimal code points: "20-7e a0-17f 197 ...". Past the last face of a
+        // collection fc-query fails.
+        const SourceFile ranges =
+            runUnpacker(QStringLiteral("fc-query"), {QStringLiteral("-i"), QString::number(face),
+                                                     QStringLiteral("--format=%{charset}"), path});
+        if (!ranges.error.isEmpty() || ranges.bytes.trimmed().isEmpty()) {
+            if (face == 0) error = ranges.error.isEmpty() ? path + " has no faces" : ranges.error;
+            return covered;
+        }
+        for (const QByteArray& range : ranges.bytes.trimmed().split(' ')) {
+            const QList<QByteArray> ends = range.split('-');
+            const uint first = ends.front().toUInt(nullptr, 16);
+            const uint last = ends.back().toUInt(nullptr, 16);
+            for (uint c = first; c <= last && c <= 0x10FFFF; ++c) covered.insert(char32_t(c));
+        }
+    }
+}
+
 SourceFile readPlainFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

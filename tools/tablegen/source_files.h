@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <set>
 
 namespace tablegen {
 
@@ -18,6 +19,10 @@ struct SourceFile {
     QByteArray bytes;
     QString error;  // empty when the file was read
 };
+
+// The characters that a font file (every face of a collection) has glyphs for, as fontconfig's
+// fc-query program reports them; empty, with the reason in error, when it cannot tell.
+std::set<char32_t> readFontCoverage(const QString& path, QString& error);
 
 // Reads a plain file.
 SourceFile readPlainFile(const QString& path);

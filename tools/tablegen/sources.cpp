@@ -174,8 +174,8 @@ std::string numberedPinyin(const QString& marked) {
     return out + std::to_string(tone);
 }
 
-std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir,
-                                   Sources& into) {
+std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir, Sources& into,
+                                   bool cantonese) {
     for (const char* part : {"Unihan_IRGSources.txt", "Unihan_DictionaryLikeData.txt",
                              "Unihan_Variants.txt", "Unihan_Readings.txt"}) {
         const SourceFile file = readUnihanPart(unicodeDir, QString::fromLatin1(part));
@@ -198,6 +198,27 @@ std::optional<QString> loadSources(const QString& unicodeDir, const QString& rim
     into.terra = parseRimeDict(file.bytes);
     if (into.essay.empty() || into.luna.chars.empty() || into.terra.chars.empty()) {
         return QStringLiteral("the Rime sources in %1 hold no entries").arg(rimeDir);
+    }
+    if (!cantonese) return std::nullopt;
+    file = readPlainFile(rime.filePath(QStringLiteral("essay-cantonese.txt")));
+    if (!file.error.isEmpty()) return file.error;
+    into.cantoneseEssay = parseEssay(file.bytes);
+    // The characters' readings with their shares, and the words of everyday Cantonese.
+    for (const char* name : {"jyut6ping3.chars.dict.yaml", "jyut6ping3.words.dict.yaml"}) {
+        file = readPlainFile(rime.filePath(QString::fromLatin1(name)));
+        if (!file.error.isEmpty()) return file.error;
+        RimeDict part = parseRimeDict(file.bytes);
+        for (auto& [c, readings] : part.chars) {
+            auto& to = into.jyutping.chars[c];
+            to.insert(to.end(), readings.begin(), readings.end());
+        }
+        for (auto& [word, readings] : part.phrases) {
+            auto& to = into.jyutping.phrases[word];
+            to.insert(to.end(), readings.begin(), readings.end());
+        }
+    }
+    if (into.cantoneseEssay.empty() || into.jyutping.chars.empty()) {
+        return QStringLiteral("the Cantonese sources in %1 hold no entries").arg(rimeDir);
     }
     return std::nullopt;
 }

@@ -55,6 +55,10 @@ struct Sources {
     std::vector<EssayWord> essay;
     RimeDict luna;   // readings without tones, with their share of use
     RimeDict terra;  // readings with tone numbers
+    // Cantonese, read only for the Jyutping set: the word frequencies of Hong Kong writing
+    // (written and spoken words) and the Jyutping readings of characters and words.
+    std::vector<EssayWord> cantoneseEssay;
+    RimeDict jyutping;
 };
 
 // Parsers of the individual formats; exposed for the tools that check them.
@@ -66,9 +70,9 @@ RimeDict parseRimeDict(const QByteArray& bytes);
 // Converts a kMandarin value ("xíng") to numbered pinyin ("xing2"); "ü" becomes "v".
 std::string numberedPinyin(const QString& marked);
 
-// Reads every source from the two folders; on failure returns the message of the first file
-// that could not be read.
-std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir,
-                                   Sources& into);
+// Reads every source from the two folders (the Cantonese ones too when asked); on failure
+// returns the message of the first file that could not be read.
+std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir, Sources& into,
+                                   bool cantonese = false);
 
 }  // namespace tablegen

@@ -9,11 +9,17 @@ namespace tablegen {
 namespace {
 
 std::optional<QString> writeLines(const QDir& dir, const char* name, const std::vector<Text>& lines,
-                                  const Big5Repertoire& big5) {
-    QByteArray bytes;
+                                  const Big5Repertoire& big5, bool utf8) {
+    // A UTF-8 file starts with a byte order mark: that is how the keyboard tells it from Big5.
+    QByteArray bytes = utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (std::size_t n = 0; n < lines.size(); ++n) {
         bool ok = false;
-        bytes += big5.encode(lines[n], &ok);
+        if (utf8) {
+            ok = big5.isAllowed(lines[n]);
+            bytes += toQString(lines[n]).toUtf8();
+        } else {
+            bytes += big5.encode(lines[n], &ok);
+        }
         if (!ok) {
             return QStringLiteral("%1 line %2 holds a character outside Big5: %3")
                 .arg(QString::fromLatin1(name))
@@ -51,13 +57,13 @@ std::optional<QString> writeTables(const TableSet& set, const Big5Repertoire& bi
                 const std::string p(prefix);
                 lines.push_back(Text(p.begin(), p.end()) + (*tables[t])[k]);
             }
-            if (auto error = writeLines(dir, kNames[b][t], lines, big5)) return error;
+            if (auto error = writeLines(dir, kNames[b][t], lines, big5, set.utf8)) return error;
         }
     }
-    if (auto error = writeLines(dir, "e.txt", {set.symbolPage}, big5)) return error;
-    if (auto error = writeLines(dir, "G.txt", {set.greeting}, big5)) return error;
-    if (auto error = writeLines(dir, "wtt.txt", set.phrases, big5)) return error;
-    if (auto error = writeLines(dir, "wttp.txt", set.hints, big5)) return error;
+    if (auto error = writeLines(dir, "e.txt", {set.symbolPage}, big5, set.utf8)) return error;
+    if (auto error = writeLines(dir, "G.txt", {set.greeting}, big5, set.utf8)) return error;
+    if (auto error = writeLines(dir, "wtt.txt", set.phrases, big5, set.utf8)) return error;
+    if (auto error = writeLines(dir, "wttp.txt", set.hints, big5, set.utf8)) return error;
     return std::nullopt;
 }
 
