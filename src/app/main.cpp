@@ -88,7 +88,8 @@ int main(int argc, char* argv[]) {
     }
 
     // The table set likewise: --tables, else the one last chosen in the tray menu.
-    const QDir tables(qelvan::chooseTablesFolder(*parsed.options, stored, QDir::currentPath()));
+    const QDir tables(qelvan::chooseTablesFolder(*parsed.options, stored, QDir::currentPath(),
+                                                 qelvan::installedTableSets(QDir::currentPath())));
     if (parsed.options->tables) settings.tables = parsed.options->tables;
 
     qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(),

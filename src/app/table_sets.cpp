@@ -69,8 +69,16 @@ std::vector<InstalledTableSet> installedTableSets(const QString& tablesInUse) {
 }
 
 QString chooseTablesFolder(const Options& options, const Settings& stored,
-                           const QString& workingDirectory) {
+                           const QString& workingDirectory,
+                           const std::vector<InstalledTableSet>& installed) {
     if (options.tables) return *options.tables;
+    // Tables of the user's own in the folder they started the keyboard in are what they asked
+    // for; a bundled set's folder (a menu entry's, the Windows zip's) leaves the choice to the
+    // tray menu's.
+    const bool bundled = std::any_of(installed.begin(), installed.end(), [&](const auto& set) {
+        return sameFolder(set.folder, workingDirectory);
+    });
+    if (!bundled && holdsTables(workingDirectory)) return workingDirectory;
     if (stored.tables && holdsTables(*stored.tables)) return *stored.tables;
     return workingDirectory;
 }

@@ -29,10 +29,12 @@ std::vector<InstalledTableSet> findInstalledTableSets(const QStringList& dataRoo
 // The same for this system's data roots and this program's folder.
 std::vector<InstalledTableSet> installedTableSets(const QString& tablesInUse);
 
-// The folder whose tables this run uses: --tables, else the set last chosen from the tray menu
-// while its folder still holds tables, else the working directory.
+// The folder whose tables this run uses: --tables; else the working directory when it holds
+// tables and is none of the installed sets; else the set last chosen from the tray menu while
+// its folder still holds tables; else the working directory.
 QString chooseTablesFolder(const Options& options, const Settings& stored,
-                           const QString& workingDirectory);
+                           const QString& workingDirectory,
+                           const std::vector<InstalledTableSet>& installed);
 
 // Whether two paths name the same folder.
 bool sameFolder(const QString& a, const QString& b);

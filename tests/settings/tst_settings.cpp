@@ -174,9 +174,9 @@ TEST(Options, TablesFolder) {
     }
 }
 
-// Which folder a run reads: the option, else the set chosen in the tray while it still holds
-// tables, else the working directory.
-TEST(Options, TheTablesOptionBeatsTheChosenSetWhichBeatsTheWorkingDirectory) {
+// Which folder a run reads: the option, else the user's own tables in the working directory,
+// else the set chosen in the tray while it still holds tables, else the working directory.
+TEST(Options, TheTablesOptionBeatsOwnTablesWhichBeatTheChosenSet) {
     QTemporaryDir dir;
     const QString chosen = dir.filePath("chosen"), given = dir.filePath("given");
     QDir().mkpath(chosen);
@@ -187,19 +187,29 @@ TEST(Options, TheTablesOptionBeatsTheChosenSetWhichBeatsTheWorkingDirectory) {
     stored.tables = chosen;
     Settings gone;
     gone.tables = dir.filePath("removed-since");
+    // Started in a bundled set's folder, or in a folder of the user's own tables.
+    const QString bundled = dir.filePath("bundled"), own = dir.filePath("own");
+    for (const QString& folder : {bundled, own}) {
+        QDir().mkpath(folder);
+        writeFile(folder + "/a2.txt", "");
+    }
+    const std::vector<InstalledTableSet> installed{{"拼音", bundled}, {"粵拼", chosen}};
     struct Case {
         Options options;
         Settings stored;
+        QString workingDirectory;
         QString expected;
     };
     const Case cases[] = {
-        {withOption, stored, given},
-        {Options{}, stored, chosen},
-        {Options{}, gone, "/work"},
-        {Options{}, Settings{}, "/work"},
+        {withOption, stored, own, given},          {Options{}, stored, "/work", chosen},
+        {Options{}, stored, bundled, chosen},      {Options{}, stored, own, own},
+        {Options{}, gone, "/work", "/work"},       {Options{}, gone, bundled, bundled},
+        {Options{}, Settings{}, "/work", "/work"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chooseTablesFolder(c.options, c.stored, "/work"), c.expected) << (&c - cases);
+        EXPECT_EQ(chooseTablesFolder(c.options, c.stored, c.workingDirectory, installed),
+                  c.expected)
+            << (&c - cases);
 }
 
 TEST(TableSets, InstalledSetsAreFoundUnderTheFirstDataRootOrBesideTheProgram) {
