@@ -27,11 +27,11 @@ ScanSwitches::ScanSwitches(std::function<bool(QObject*)> overKeyboard,
 bool ScanSwitches::eventFilter(QObject* watched, QEvent* event) {
     if (!active_) return false;
     switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:  // a quick second press is a press too
+        case QEvent::MouseButtonPress:  // a quick second press comes as one too
             if (!overKeyboard_(watched)) return false;
             pressed_(buttonOfEvent(*static_cast<QMouseEvent*>(event)));
             return true;
+        case QEvent::MouseButtonDblClick:  // follows the second press of a double click
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
         case QEvent::Enter:

@@ -332,7 +332,7 @@ void KeyboardWindow::showScanHighlight(const std::vector<DwellTarget>& targets) 
         return;
     }
     if (!scanFrame_) scanFrame_ = new ScanFrame(this);
-    static_cast<ScanFrame*>(scanFrame_)->showAround(area, std::max(3, int(std::lrint(4 * zoom_))));
+    static_cast<ScanFrame*>(scanFrame_)->showAround(area, std::max(4, int(std::lrint(6 * zoom_))));
 }
 
 void KeyboardWindow::showDwell(std::optional<DwellTarget> target, double progress) {
