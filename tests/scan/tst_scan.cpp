@@ -93,7 +93,8 @@ TEST_F(Scan, StepScanningTypesACharacterAndThenItsPhrase) {
     // The presses never reached the controls under the pointer: nothing else was typed, and
     // the keyboard never moved the pointer.
     EXPECT_TRUE(kb.desktop->pointerMoves.empty());
-    EXPECT_LE(presses, 16);
+    EXPECT_LE(presses,
+              11);  // 2 next + 5 selects for the character, 1 next + 3 selects for the phrase
 }
 
 TEST_F(Scan, ATakeBackAndAWindowSwitchByScanning) {
