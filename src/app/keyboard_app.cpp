@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@ KeyboardSide::KeyboardSide(Desktop& d, KeystrokeSender& system, bool composition
 }
 
 void KeyboardSide::placePointer(PointerGoal goal) {
+    if (pointerStays) return;
     const QPoint corner = window.cornerTwips(goal);
     const ScreenRect rect = desktop.windowRect(window.handle());
     const bool composition = window.isComposition();
@@ -48,8 +50,8 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
       settings_(settings),
       settingsFile_(settingsFile),
       stored_(stored),
-      dwell_(DwellClicker::Actions{[this](DwellTarget t, Button b) { dwellPress(t, b, true); },
-                                   [this](DwellTarget t, Button b) { dwellPress(t, b, false); },
+      dwell_(DwellClicker::Actions{[this](DwellTarget t, Button b) { clickControl(t, b, true); },
+                                   [this](DwellTarget t, Button b) { clickControl(t, b, false); },
                                    [this](std::optional<DwellTarget> t, double progress) {
                                        for (KeyboardSide* side : {direct_.get(), board_.get()})
                                            if (side) side->window.showDwell(t, progress);
@@ -57,8 +59,41 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
                                    [this](bool armed) {
                                        for (KeyboardSide* side : {direct_.get(), board_.get()})
                                            if (side) side->window.showRightClickArmed(armed);
-                                   }}) {
+                                   }}),
+      scanner_(Scanner::Actions{[this]() -> const KeyboardModel* {
+                                    KeyboardSide* side = shownSide();
+                                    return side ? &side->model : nullptr;
+                                },
+                                [this](const std::vector<DwellTarget>& targets, bool rightButton) {
+                                    for (KeyboardSide* side : {direct_.get(), board_.get()}) {
+                                        if (!side) continue;
+                                        side->window.showScanHighlight(targets);
+                                        side->window.showRightClickArmed(rightButton);
+                                    }
+                                },
+                                [this](DwellTarget t, Button b) {
+                                    KeyboardSide* side = sideOf(t);
+                                    if (!side || closing_) return;
+                                    // A key is pointed at before it is pressed, as the pointer
+                                    // would.
+                                    if (t.kind == DwellTarget::Kind::Key && b == Button::Left)
+                                        side->input->hoverKey(t.index);
+                                    clickControl(t, b, true);
+                                    if (!closing_) clickControl(t, b, false);
+                                },
+                                [this](DwellTarget t) {
+                                    KeyboardSide* side = sideOf(t);
+                                    if (!side || closing_) return;
+                                    if (t.kind == DwellTarget::Kind::Key)
+                                        side->input->hoverKey(t.index);
+                                    if (t.kind == DwellTarget::Kind::Cell)
+                                        side->input->hoverCell(t.index);
+                                }}),
+      switches_([this](QObject* o) { return belongsToKeyboard(o); },
+                [this](Button b) { switchPressed(b); }) {
+    if (settings_.scanMode != ScanMode::Off) settings_.dwellOn = false;  // scanning wins
     if (settings_.dwellOn) dwell_.setDelay(settings_.dwellMs);
+    QCoreApplication::instance()->installEventFilter(&switches_);
 }
 
 KeyboardApp::~KeyboardApp() = default;
@@ -73,6 +108,7 @@ std::unique_ptr<KeyboardSide> KeyboardApp::makeSide(bool composition) {
     auto side = std::make_unique<KeyboardSide>(
         *desktop_, *sender_, composition, settings_.zoom, [this] { return ownWindows(); },
         [this](QPoint at) { dwell_.pointerPlaced(at); });
+    side->pointerStays = settings_.scanMode != ScanMode::Off;
     wire(*side);
     return side;
 }
@@ -136,6 +172,7 @@ bool KeyboardApp::start() {
         onTableError_(*error);
         return false;
     }
+    if (settings_.scanMode != ScanMode::Off) applyScan();
     return true;
 }
 
@@ -170,6 +207,7 @@ void KeyboardApp::setZoom(double zoom) {
         side->switchOffsetTwips.reset();  // the panels are further apart now
         keepOnScreen(side->window);
     }
+    scanner_.redraw();
     store([zoom](Settings& s) { s.zoom = zoom; });
 }
 
@@ -203,10 +241,108 @@ bool KeyboardApp::switchTables(const QString& folder) {
 void KeyboardApp::setDwell(bool on, int ms) {
     ms = std::clamp(ms, Settings::kMinDwellMs, Settings::kMaxDwellMs);
     dwell_.setDelay(on ? std::optional<int>(ms) : std::nullopt);
-    store([on, ms](Settings& s) {
+    const bool scanOff = on && settings_.scanMode != ScanMode::Off;
+    store([on, ms, scanOff](Settings& s) {
         s.dwellOn = on;
         s.dwellMs = ms;
+        if (scanOff) s.scanMode = ScanMode::Off;
     });
+    if (scanOff) applyScan();
+    refreshTrayChecks();
+}
+
+void KeyboardApp::setScan(ScanMode mode, int intervalMs) {
+    intervalMs = std::clamp(intervalMs, Scanner::kMinIntervalMs, Scanner::kMaxIntervalMs);
+    const bool dwellOff = mode != ScanMode::Off && dwell_.delay();
+    if (dwellOff) dwell_.setDelay(std::nullopt);
+    store([mode, intervalMs, dwellOff](Settings& s) {
+        s.scanMode = mode;
+        s.scanIntervalMs = intervalMs;
+        if (dwellOff) s.dwellOn = false;
+    });
+    applyScan();
+    refreshTrayChecks();
+}
+
+void KeyboardApp::applyScan() {
+    const bool on = settings_.scanMode != ScanMode::Off;
+    switches_.setActive(on);
+    for (KeyboardSide* side : {direct_.get(), board_.get()})
+        if (side) side->pointerStays = on;
+    takeSwitchKey();
+    scanner_.setMode(settings_.scanMode, settings_.scanIntervalMs);
+}
+
+void KeyboardApp::takeSwitchKey() {
+    const bool wanted = settings_.scanMode != ScanMode::Off && !settings_.scanKey.isEmpty();
+    if (wanted == switchKeyTaken_) return;
+    if (!wanted) {
+        desktop_->releaseSwitchKey();
+        switchKeyTaken_ = false;
+        return;
+    }
+    const QString& key = settings_.scanKey;
+    switch (desktop_->takeSwitchKey(key, [this] { switchPressed(Button::Left); })) {
+        case Desktop::SwitchKey::Taken:
+            switchKeyTaken_ = true;
+            return;
+        case Desktop::SwitchKey::NotOffered:
+            std::fprintf(stderr,
+                         "qelvan: a switch key is not offered on this desktop (a Wayland "
+                         "compositor gives no client a key of its own); the mouse buttons "
+                         "over the keyboard are the switches\n");
+            return;
+        case Desktop::SwitchKey::UnknownKey:
+            std::fprintf(stderr, "qelvan: there is no key '%s' to scan with (e.g. F9)\n",
+                         qPrintable(key));
+            return;
+        case Desktop::SwitchKey::InUse:
+            std::fprintf(stderr, "qelvan: the key '%s' is taken by another program\n",
+                         qPrintable(key));
+            return;
+    }
+}
+
+KeyboardSide* KeyboardApp::shownSide() {
+    for (KeyboardSide* side : {direct_.get(), boardStarted_ ? board_.get() : nullptr})
+        if (side && side->window.isVisible() && !side->window.isMinimized()) return side;
+    return nullptr;
+}
+
+bool KeyboardApp::belongsToKeyboard(QObject* object) {
+    for (KeyboardSide* side : {direct_.get(), board_.get()}) {
+        if (!side) continue;
+        if (auto* widget = qobject_cast<QWidget*>(object)) {
+            if (widget->window() == &side->window) return true;
+        } else if (auto* window = qobject_cast<QWindow*>(object)) {
+            if (window == side->window.windowHandle()) return true;
+        }
+    }
+    return false;
+}
+
+void KeyboardApp::switchPressed(Button button) {
+    if (scanner_.mode() == ScanMode::Off || closing_) return;
+    KeyboardSide* side = shownSide();
+    if (!side) {
+        // Minimised: a press brings the keyboard back (only the switch key reaches here).
+        KeyboardSide* hidden = minimised_ ? minimised_ : direct_.get();
+        if (hidden->window.isMinimized())
+            hidden->window.showNormal();
+        else
+            hidden->window.show();
+        scanner_.restart();
+        return;
+    }
+    side->target.applyCaptureRule();
+    if (scanner_.mode() == ScanMode::Step) {
+        if (button == Button::Right)
+            scanner_.press(ScanSwitch::Next);
+        else if (button == Button::Left)
+            scanner_.press(ScanSwitch::Select);
+        return;
+    }
+    scanner_.press(ScanSwitch::Select);
 }
 
 KeyboardSide* KeyboardApp::sideOf(const DwellTarget& target) {
@@ -214,8 +350,8 @@ KeyboardSide* KeyboardApp::sideOf(const DwellTarget& target) {
     return boardStarted_ ? board_.get() : nullptr;
 }
 
-// A dwell click acts as the button would: down, then up.
-void KeyboardApp::dwellPress(DwellTarget target, Button button, bool down) {
+// A click without the pointer acts as the button would: down, then up.
+void KeyboardApp::clickControl(DwellTarget target, Button button, bool down) {
     KeyboardSide* side = sideOf(target);
     if (!side || closing_) return;
     WindowInput& in = *side->input;
@@ -241,6 +377,18 @@ void KeyboardApp::dwellPress(DwellTarget target, Button button, bool down) {
         }
         case DwellTarget::Kind::Send:
             if (down && side->send) side->send->buttonDown(button);
+            break;
+        case DwellTarget::Kind::LevelToggle:
+            if (down) in.toggleLevel();
+            break;
+        case DwellTarget::Kind::SchemeToggle:
+            if (down) in.toggleScheme();
+            break;
+        case DwellTarget::Kind::Minimise:
+            if (down) minimise(*side);
+            break;
+        case DwellTarget::Kind::Close:
+            if (down) quit();
             break;
         case DwellTarget::Kind::Title:
             break;
@@ -292,6 +440,7 @@ void KeyboardApp::minimise(KeyboardSide& side) {
     pause(pauseFor(Paced::Minimise, side.window.isComposition()));
     // Closed, or switched to the other window, during the pause: nothing left to minimise.
     if (closing_ || !side.window.isVisible()) return;
+    minimised_ = &side;
     side.window.minimise(QSystemTrayIcon::isSystemTrayAvailable());
 }
 

@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/scan_switches.h"
 #include "app/settings.h"
 #include "data/table_files.h"
 #include "input/composition_send.h"
 #include "input/dwell.h"
+#include "input/scanner.h"
 #include "input/window_input.h"
 #include "model/keyboard_model.h"
 #include "output/target.h"
@@ -36,6 +38,9 @@ struct KeyboardSide : PointerPlacer {
     std::unique_ptr<CompositionTextBox> textBox;  // composition board only
     std::unique_ptr<WindowInput> input;
     std::unique_ptr<CompositionSend> send;  // composition board only
+    // While scanning, the pointer stays where the user has it: the scan, not the pointer,
+    // shows where the next pick starts.
+    bool pointerStays = false;
     // Distance between the two windows' key panels, measured at the first switch from here.
     std::optional<int> switchOffsetTwips;
 };
@@ -77,6 +82,12 @@ class KeyboardApp {
     // Dwell clicking on with this delay, or off.
     void setDwell(bool on, int ms);
     DwellClicker& dwell() { return dwell_; }
+    // Switch scanning in this mode (dwell clicking goes off), or off; the switch key of the
+    // settings is taken while scanning is on.
+    void setScan(ScanMode mode, int intervalMs);
+    Scanner& scanner() { return scanner_; }
+    // A switch press: a mouse button over a keyboard window, or the switch key.
+    void switchPressed(Button button);
     // The tray icon with its menu, where the desktop has a tray.
     void showTrayIcon();
     // The folder whose tables the windows use.
@@ -92,8 +103,15 @@ class KeyboardApp {
     std::pair<WindowHandle, WindowHandle> ownWindows();
     void switchFrom(KeyboardSide& from);
     void minimise(KeyboardSide& side);
-    void dwellPress(DwellTarget target, Button button, bool down);
+    // A control clicked without the pointer (dwell clicking, scanning): down, then up.
+    void clickControl(DwellTarget target, Button button, bool down);
     KeyboardSide* sideOf(const DwellTarget& target);
+    // The keyboard window shown, if any.
+    KeyboardSide* shownSide();
+    bool belongsToKeyboard(QObject* object);
+    void applyScan();
+    void takeSwitchKey();
+    void refreshTrayChecks();
     // Keeps the window inside the desktop's screen.
     void keepOnScreen(KeyboardWindow& window);
     void rememberPositions();
@@ -112,7 +130,12 @@ class KeyboardApp {
     SettingsFile* settingsFile_;
     Settings stored_;
     DwellClicker dwell_;
+    Scanner scanner_;
+    ScanSwitches switches_;
+    bool switchKeyTaken_ = false;
+    KeyboardSide* minimised_ = nullptr;  // the window minimised last
     std::unique_ptr<QMenu> trayMenu_;
+    std::function<void()> trayChecks_;  // the menu's check marks follow the settings
 };
 
 // Shows the table error to the user (message box and standard error).

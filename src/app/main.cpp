@@ -85,7 +85,14 @@ int main(int argc, char* argv[]) {
     if (parsed.options->dwellMs) {
         settings.dwellOn = *parsed.options->dwellMs != 0;
         if (settings.dwellOn) settings.dwellMs = *parsed.options->dwellMs;
+        if (settings.dwellOn) settings.scanMode = qelvan::ScanMode::Off;
     }
+    if (parsed.options->scan) {
+        settings.scanMode = *parsed.options->scan;
+        if (settings.scanMode != qelvan::ScanMode::Off) settings.dwellOn = false;
+    }
+    if (parsed.options->scanIntervalMs) settings.scanIntervalMs = *parsed.options->scanIntervalMs;
+    if (parsed.options->scanKey) settings.scanKey = *parsed.options->scanKey;
 
     // The table set likewise: --tables, else the one last chosen in the tray menu.
     const QDir tables(qelvan::chooseTablesFolder(*parsed.options, stored, QDir::currentPath(),

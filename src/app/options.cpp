@@ -31,8 +31,27 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         QStringLiteral("Folder of the table files to use, e.g. /usr/share/qelvan/tables-zhuyin "
                        "(Zhuyin) or /usr/share/qelvan/tables-jyutping (Cantonese, Jyutping)."),
         QStringLiteral("DIR"));
+    const QCommandLineOption scan(
+        QStringLiteral("scan"),
+        QStringLiteral("Switch scanning: 'step' (right button = next, left = select), 'auto' (the "
+                       "highlight moves by itself, any button selects) or 'off'. The mouse "
+                       "buttons over the keyboard are the switches. Not with --dwell."),
+        QStringLiteral("MODE"));
+    const QCommandLineOption scanInterval(
+        QStringLiteral("scan-interval"),
+        QStringLiteral("Auto scanning: the highlight moves on every MS milliseconds (300 to "
+                       "5000, default 1000)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption scanKey(
+        QStringLiteral("scan-key"),
+        QStringLiteral("Scanning: this key (e.g. F9) selects too; the keyboard takes it, so it "
+                       "reaches no application (X11 and Windows)."),
+        QStringLiteral("KEY"));
     parser.addOption(scale);
     parser.addOption(dwell);
+    parser.addOption(scan);
+    parser.addOption(scanInterval);
+    parser.addOption(scanKey);
     parser.addOption(tables);
 
     ParsedOptions out;
@@ -84,6 +103,33 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         }
         options.tables = folder.absoluteFilePath();
     }
+    if (parser.isSet(scan)) {
+        options.scan = scanModeNamed(parser.value(scan));
+        if (!options.scan) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--scan takes off, step or auto, not '%1'\n")
+                              .arg(parser.value(scan));
+            return out;
+        }
+        if (*options.scan != ScanMode::Off && options.dwellMs && *options.dwellMs != 0) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--scan and --dwell exclude each other\n");
+            return out;
+        }
+    }
+    if (parser.isSet(scanInterval)) {
+        bool ok = false;
+        const int ms = parser.value(scanInterval).toInt(&ok);
+        if (!ok || ms < Scanner::kMinIntervalMs || ms > Scanner::kMaxIntervalMs) {
+            out.exitCode = 2;
+            out.message =
+                QStringLiteral("--scan-interval takes 300 to 5000 milliseconds, not '%1'\n")
+                    .arg(parser.value(scanInterval));
+            return out;
+        }
+        options.scanIntervalMs = ms;
+    }
+    if (parser.isSet(scanKey)) options.scanKey = parser.value(scanKey).trimmed();
     out.options = options;
     return out;
 }

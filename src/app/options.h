@@ -3,13 +3,18 @@
 #include <QStringList>
 #include <optional>
 
+#include "input/scanner.h"
+
 namespace qelvan {
 
 // What the command line asks for this run; it wins over the stored settings.
 struct Options {
-    std::optional<double> zoom;     // --scale FACTOR, 1 to 3
-    std::optional<int> dwellMs;     // --dwell MS, 300 to 3000; 0 turns dwell clicking off
-    std::optional<QString> tables;  // --tables DIR: the folder of the table set, absolute
+    std::optional<double> zoom;         // --scale FACTOR, 1 to 3
+    std::optional<int> dwellMs;         // --dwell MS, 300 to 3000; 0 turns dwell clicking off
+    std::optional<ScanMode> scan;       // --scan off|step|auto
+    std::optional<int> scanIntervalMs;  // --scan-interval MS, 300 to 5000
+    std::optional<QString> scanKey;     // --scan-key KEY
+    std::optional<QString> tables;      // --tables DIR: the folder of the table set, absolute
 };
 
 struct ParsedOptions {

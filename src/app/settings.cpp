@@ -26,6 +26,24 @@ QString positionText(QPoint p) {
 
 }  // namespace
 
+QString scanModeName(ScanMode mode) {
+    switch (mode) {
+        case ScanMode::Step:
+            return QStringLiteral("step");
+        case ScanMode::Auto:
+            return QStringLiteral("auto");
+        case ScanMode::Off:
+            break;
+    }
+    return QStringLiteral("off");
+}
+
+std::optional<ScanMode> scanModeNamed(const QString& name) {
+    for (ScanMode mode : {ScanMode::Off, ScanMode::Step, ScanMode::Auto})
+        if (name == scanModeName(mode)) return mode;
+    return std::nullopt;
+}
+
 QString defaultSettingsPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("qelvan/qelvan.conf"));
@@ -51,6 +69,13 @@ Settings SettingsFile::load() {
     s.dwellOn = file.value(QStringLiteral("dwell/on"), false).toBool();
     const int ms = file.value(QStringLiteral("dwell/ms")).toInt(&ok);
     if (ok && ms >= Settings::kMinDwellMs && ms <= Settings::kMaxDwellMs) s.dwellMs = ms;
+    s.scanMode =
+        scanModeNamed(file.value(QStringLiteral("scan/mode")).toString()).value_or(ScanMode::Off);
+    if (s.scanMode != ScanMode::Off) s.dwellOn = false;  // they exclude each other
+    const int interval = file.value(QStringLiteral("scan/interval")).toInt(&ok);
+    if (ok && interval >= Scanner::kMinIntervalMs && interval <= Scanner::kMaxIntervalMs)
+        s.scanIntervalMs = interval;
+    s.scanKey = file.value(QStringLiteral("scan/key")).toString();
     s.directPosition = readPosition(file, QStringLiteral("position/direct"));
     s.boardPosition = readPosition(file, QStringLiteral("position/board"));
     const QString tables = file.value(QStringLiteral("tables")).toString();
@@ -65,6 +90,12 @@ bool SettingsFile::save(const Settings& s) {
     file.setValue(QStringLiteral("zoom"), s.zoom);
     file.setValue(QStringLiteral("dwell/on"), s.dwellOn);
     file.setValue(QStringLiteral("dwell/ms"), s.dwellMs);
+    file.setValue(QStringLiteral("scan/mode"), scanModeName(s.scanMode));
+    file.setValue(QStringLiteral("scan/interval"), s.scanIntervalMs);
+    if (s.scanKey.isEmpty())
+        file.remove(QStringLiteral("scan/key"));
+    else
+        file.setValue(QStringLiteral("scan/key"), s.scanKey);
     for (const auto& [key, position] :
          {std::pair{QStringLiteral("position/direct"), s.directPosition},
           std::pair{QStringLiteral("position/board"), s.boardPosition}}) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "input/scanner.h"
+
 namespace qelvan {
 
 // What the keyboard keeps between runs, in the user's configuration folder (never beside the
@@ -15,6 +17,10 @@ struct Settings {
     double zoom = 1;
     bool dwellOn = false;
     int dwellMs = kDefaultDwellMs;
+    // Switch scanning; it and dwell clicking exclude each other.
+    ScanMode scanMode = ScanMode::Off;
+    int scanIntervalMs = Scanner::kDefaultIntervalMs;
+    QString scanKey;  // a key taken as the select switch (X11, Windows); empty: none
     // Where the user dragged each window; until then the start position holds.
     std::optional<QPoint> directPosition;
     std::optional<QPoint> boardPosition;
@@ -44,6 +50,10 @@ class SettingsFile {
     QString path_;
     QString problem_;
 };
+
+// "off", "step", "auto" and back; none for another word.
+QString scanModeName(ScanMode mode);
+std::optional<ScanMode> scanModeNamed(const QString& name);
 
 // The settings file's place: qelvan/qelvan.conf in the user's configuration folder.
 QString defaultSettingsPath();

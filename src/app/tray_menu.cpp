@@ -1,9 +1,11 @@
-// The tray icon's menu: size, dwell clicking, the table set, about, quit.
+// The tray icon's menu: size, dwell clicking, scanning, the table set, about, quit.
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
+#include <vector>
 
 #include "app/keyboard_app.h"
 #include "app/table_sets.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr double kZooms[] = {1, 1.25, 1.5, 2, 2.5, 3};
 constexpr int kDwellTimes[] = {500, 800, 1000, 1500, 2000, 3000};
+constexpr int kScanIntervals[] = {500, 800, 1000, 1500, 2000, 3000, 5000};
 
 void showAbout() {
     const QString text =
@@ -33,6 +36,10 @@ void showAbout() {
 }
 
 }  // namespace
+
+void KeyboardApp::refreshTrayChecks() {
+    if (trayChecks_) trayChecks_();
+}
 
 void KeyboardApp::showTrayIcon() {
     if (!QSystemTrayIcon::isSystemTrayAvailable() || !direct_) return;
@@ -64,6 +71,39 @@ void KeyboardApp::showTrayIcon() {
             dwellOn->setChecked(true);
         });
     }
+
+    // Scanning: off, step (two switches), auto (one switch); it and dwell clicking exclude each
+    // other, so each menu follows what the other did.
+    QMenu* scan = trayMenu_->addMenu(QStringLiteral("掃描 (開關)"));
+    auto* modes = new QActionGroup(scan);
+    std::vector<std::pair<QAction*, ScanMode>> modeActions;
+    for (auto [mode, name] :
+         {std::pair{ScanMode::Off, "關閉"}, std::pair{ScanMode::Step, "逐步 (右鍵下一個，左鍵選)"},
+          std::pair{ScanMode::Auto, "自動 (任一鍵選)"}}) {
+        QAction* a = scan->addAction(QString::fromUtf8(name));
+        a->setCheckable(true);
+        modes->addAction(a);
+        modeActions.emplace_back(a, mode);
+        QObject::connect(a, &QAction::triggered,
+                         [this, mode = mode] { setScan(mode, settings_.scanIntervalMs); });
+    }
+    QMenu* intervals = trayMenu_->addMenu(QStringLiteral("掃描間隔"));
+    auto* intervalGroup = new QActionGroup(intervals);
+    std::vector<std::pair<QAction*, int>> intervalActions;
+    for (int ms : kScanIntervals) {
+        QAction* a = intervals->addAction(QStringLiteral("%1 秒").arg(ms / 1000.0));
+        a->setCheckable(true);
+        intervalGroup->addAction(a);
+        intervalActions.emplace_back(a, ms);
+        QObject::connect(a, &QAction::triggered, [this, ms] { setScan(settings_.scanMode, ms); });
+    }
+    trayChecks_ = [this, dwellOn, modeActions, intervalActions] {
+        const QSignalBlocker quiet(dwellOn);
+        dwellOn->setChecked(dwell_.delay().has_value());
+        for (auto [a, mode] : modeActions) a->setChecked(settings_.scanMode == mode);
+        for (auto [a, ms] : intervalActions) a->setChecked(settings_.scanIntervalMs == ms);
+    };
+    trayChecks_();
 
     // The installed sets; choosing one switches both windows to it and keeps the choice.
     const std::vector<InstalledTableSet> sets = installedTableSets(tables_.absolutePath());

@@ -11,9 +11,10 @@
 
 namespace qelvan {
 
-// A control that a resting pointer can click.
+// A control that a resting pointer can click, or that scanning highlights and clicks (dwell
+// clicking leaves the toggles, minimise and close alone).
 struct DwellTarget {
-    enum class Kind { Cell, Key, EditKey, Send, Title };
+    enum class Kind { Cell, Key, EditKey, Send, Title, LevelToggle, SchemeToggle, Minimise, Close };
     Kind kind;
     int index = 0;             // cell 0-41, key 0-120, or the EditKey
     bool composition = false;  // on the composition board

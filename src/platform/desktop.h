@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace qelvan {
@@ -48,6 +49,17 @@ class Desktop {
         (void)window;
         (void)takesFocus;
     }
+    // Takes one key of the keyboard (an X keysym name such as "F9") as the switch of scanning:
+    // each press of it calls pressed, and the key no longer reaches any application. Taking
+    // another key gives the one taken before back.
+    enum class SwitchKey { Taken, NotOffered, UnknownKey, InUse };
+    virtual SwitchKey takeSwitchKey(const QString& name, std::function<void()> pressed) {
+        (void)name;
+        (void)pressed;
+        return SwitchKey::NotOffered;
+    }
+    // Gives the switch key back to the applications.
+    virtual void releaseSwitchKey() {}
     // Something the user should be told once, when the keyboard starts (what this desktop
     // lets the keyboard do and what not); empty when there is nothing to tell.
     virtual QString userNotice() { return {}; }

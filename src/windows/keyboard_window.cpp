@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "windows/artwork.h"
@@ -268,8 +269,70 @@ ControlButton& KeyboardWindow::controlOf(DwellTarget target) {
             for (auto [id, key] : kEditKeyControls)
                 if (int(key) == target.index) return *control(id);
             return *control(ControlId::TabOrSend);
+        case DwellTarget::Kind::LevelToggle:
+            return *control(ControlId::LevelToggle);
+        case DwellTarget::Kind::SchemeToggle:
+            return *control(ControlId::SchemeToggle);
+        case DwellTarget::Kind::Minimise:
+            return *control(ControlId::Minimise);
+        case DwellTarget::Kind::Close:
+            return *control(ControlId::Close);
     }
     return title();
+}
+
+namespace {
+
+// One frame around all the highlighted controls (they stand together: a row, a column, a
+// block), black outside and yellow inside, so that it shows beside every band colour.
+class ScanFrame : public QWidget {
+  public:
+    explicit ScanFrame(QWidget* window) : QWidget(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    void showAround(const QRect& area, int thickness) {
+        thickness_ = thickness;
+        setGeometry(area.adjusted(-thickness, -thickness, thickness, thickness));
+        raise();
+        show();
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const int half = std::max(1, thickness_ / 2);
+        const QRect r = rect();
+        p.fillRect(r.left(), r.top(), r.width(), half, Qt::black);
+        p.fillRect(r.left(), r.bottom() - half + 1, r.width(), half, Qt::black);
+        p.fillRect(r.left(), r.top(), half, r.height(), Qt::black);
+        p.fillRect(r.right() - half + 1, r.top(), half, r.height(), Qt::black);
+        const QRect inner = r.adjusted(half, half, -half, -half);
+        const int rest = std::max(1, thickness_ - half);
+        const QColor yellow(255, 230, 0);
+        p.fillRect(inner.left(), inner.top(), inner.width(), rest, yellow);
+        p.fillRect(inner.left(), inner.bottom() - rest + 1, inner.width(), rest, yellow);
+        p.fillRect(inner.left(), inner.top(), rest, inner.height(), yellow);
+        p.fillRect(inner.right() - rest + 1, inner.top(), rest, inner.height(), yellow);
+    }
+
+  private:
+    int thickness_ = 4;
+};
+
+}  // namespace
+
+void KeyboardWindow::showScanHighlight(const std::vector<DwellTarget>& targets) {
+    QRect area;
+    for (const DwellTarget& t : targets)
+        if (t.composition == composition_) area |= controlOf(t).geometry();
+    if (area.isEmpty()) {
+        if (scanFrame_) scanFrame_->hide();
+        return;
+    }
+    if (!scanFrame_) scanFrame_ = new ScanFrame(this);
+    static_cast<ScanFrame*>(scanFrame_)->showAround(area, std::max(4, int(std::lrint(6 * zoom_))));
 }
 
 void KeyboardWindow::showDwell(std::optional<DwellTarget> target, double progress) {

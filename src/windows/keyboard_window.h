@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "input/button.h"
 #include "input/dwell.h"
@@ -52,6 +53,8 @@ class KeyboardWindow : public QWidget {
     void showDwell(std::optional<DwellTarget> target, double progress);
     void showRightClickArmed(bool armed);
     ControlButton& controlOf(DwellTarget target);
+    // Scanning: draws a plain highlight on these controls (empty = none).
+    void showScanHighlight(const std::vector<DwellTarget>& targets);
 
     double zoom() const { return zoom_; }
     // Draws everything at the new size; the model is drawn again by the caller.
@@ -122,6 +125,7 @@ class KeyboardWindow : public QWidget {
     std::unique_ptr<KeystrokeSender> textBoxSender_;
     QSystemTrayIcon* tray_ = nullptr;
     ControlButton* dwelling_ = nullptr;
+    QWidget* scanFrame_ = nullptr;
     // What the key colours were last drawn for.
     std::optional<std::pair<Level, Scheme>> drawnBoard_;
     std::optional<int> drawnHighlight_;

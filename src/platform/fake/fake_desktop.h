@@ -32,6 +32,21 @@ class FakeDesktop : public Desktop {
         return it == rects.end() ? ScreenRect{} : it->second;
     }
     std::optional<int> keyRepeatDelayMs() override { return repeatDelayMs; }
+    // The switch key taken, and its presses: pressSwitchKey() presses it.
+    QString switchKey;
+    std::function<void()> switchKeyPressed;
+    SwitchKey takeSwitchKey(const QString& name, std::function<void()> pressed) override {
+        switchKey = name;
+        switchKeyPressed = std::move(pressed);
+        return SwitchKey::Taken;
+    }
+    void releaseSwitchKey() override {
+        switchKey.clear();
+        switchKeyPressed = nullptr;
+    }
+    void pressSwitchKey() {
+        if (switchKeyPressed) switchKeyPressed();
+    }
     void setPointerPos(int x, int y) override { pointerMoves.emplace_back(x, y); }
     void setTopmost(WindowHandle window, bool on) override {
         topmostCalls.emplace_back(window, on);

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -92,8 +94,94 @@ bool hasFocusWithin(HWND window) {
            (info.hwndFocus == window || IsChild(window, info.hwndFocus));
 }
 
+// The virtual key of a key named as X names its keysyms: F1-F24, a letter or digit, and a few
+// keys that applications seldom use; 0 for any other name.
+UINT virtualKeyNamed(const QString& name) {
+    if (name.size() >= 2 && name.size() <= 3 && name.startsWith(QLatin1Char('F'))) {
+        bool ok = false;
+        const int n = name.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 24) return UINT(VK_F1 + n - 1);
+    }
+    if (name.size() == 1) {
+        const QChar c = name.front().toUpper();
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return UINT(c.unicode());  // the virtual keys of letters and digits are their codes
+    }
+    static const std::pair<const char*, UINT> kNamed[] = {
+        {"Pause", VK_PAUSE},    {"Scroll_Lock", VK_SCROLL},
+        {"Insert", VK_INSERT},  {"Home", VK_HOME},
+        {"End", VK_END},        {"Prior", VK_PRIOR},
+        {"Next", VK_NEXT},      {"Menu", VK_APPS},
+        {"Print", VK_SNAPSHOT},
+    };
+    for (const auto& [keyName, vk] : kNamed)
+        if (name == QLatin1String(keyName)) return vk;
+    return 0;
+}
+
+constexpr int kSwitchHotKey = 1;
+#ifndef MOD_NOREPEAT
+#define MOD_NOREPEAT 0x4000  // Windows 7 and later; older SDK headers lack the name
+#endif
+
+// A message-only window receives the hot key: its window procedure runs whatever the toolkit's
+// event loop filters.
+LRESULT CALLBACK switchKeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HOTKEY && wParam == kSwitchHotKey) {
+        auto* pressed =
+            reinterpret_cast<std::function<void()>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (pressed && *pressed) (*pressed)();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND makeSwitchKeyWindow(std::function<void()>* pressed) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = switchKeyProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = L"QelvanSwitchKey";
+    RegisterClassW(&windowClass);  // fails harmlessly when already registered
+    const HWND window = CreateWindowExW(0, L"QelvanSwitchKey", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                        nullptr, instance, nullptr);
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pressed));
+    return window;
+}
+
 class Win32Desktop : public Desktop {
   public:
+    Win32Desktop() = default;
+    ~Win32Desktop() override {
+        releaseSwitchKey();
+        if (switchKeyWindow_) DestroyWindow(switchKeyWindow_);
+    }
+    Win32Desktop(const Win32Desktop&) = delete;
+    Win32Desktop& operator=(const Win32Desktop&) = delete;
+
+    // A system-wide hot key: Windows gives its presses to us and to no application; without
+    // repeats while it is held.
+    SwitchKey takeSwitchKey(const QString& name, std::function<void()> pressed) override {
+        releaseSwitchKey();
+        const UINT vk = virtualKeyNamed(name);
+        if (vk == 0) return SwitchKey::UnknownKey;
+        if (!switchKeyWindow_) switchKeyWindow_ = makeSwitchKeyWindow(&switchPressed_);
+        if (!switchKeyWindow_) return SwitchKey::NotOffered;
+        if (!RegisterHotKey(switchKeyWindow_, kSwitchHotKey, MOD_NOREPEAT, vk))
+            return SwitchKey::InUse;
+        switchPressed_ = std::move(pressed);
+        switchKeyTaken_ = true;
+        return SwitchKey::Taken;
+    }
+
+    void releaseSwitchKey() override {
+        if (!switchKeyTaken_) return;
+        UnregisterHotKey(switchKeyWindow_, kSwitchHotKey);
+        switchKeyTaken_ = false;
+        switchPressed_ = nullptr;
+    }
+
     WindowHandle foregroundWindow() override { return toHandle(GetForegroundWindow()); }
 
     WindowHandle desktopWindow() override { return toHandle(GetDesktopWindow()); }
@@ -175,6 +263,11 @@ class Win32Desktop : public Desktop {
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
+
+  private:
+    HWND switchKeyWindow_ = nullptr;
+    bool switchKeyTaken_ = false;
+    std::function<void()> switchPressed_;
 };
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -97,6 +100,8 @@ class X11Desktop : public Desktop {
         netWmStateSkipPager_ = XInternAtom(dpy_, "_NET_WM_STATE_SKIP_PAGER", False);
     }
     ~X11Desktop() override {
+        releaseSwitchKey();
+        if (keyDpy_) XCloseDisplay(keyDpy_);
         if (dpy_) XCloseDisplay(dpy_);
     }
     X11Desktop(const X11Desktop&) = delete;
@@ -228,7 +233,58 @@ class X11Desktop : public Desktop {
         changeState(window, true, netWmStateSkipTaskbar_, netWmStateSkipPager_);
     }
 
+    // A passive grab of the key on the root window, any modifiers, over a connection of its
+    // own: its presses come to us whatever window has the focus, and to no one else.
+    SwitchKey takeSwitchKey(const QString& name, std::function<void()> pressed) override {
+        releaseSwitchKey();
+        if (!keyDpy_) keyDpy_ = XOpenDisplay(nullptr);
+        if (!keyDpy_) return SwitchKey::NotOffered;
+        const KeySym sym = XStringToKeysym(name.toLatin1().constData());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(keyDpy_, sym);
+        if (code == 0) return SwitchKey::UnknownKey;
+        const Window root = DefaultRootWindow(keyDpy_);
+        {
+            ErrorTrap trap(keyDpy_);
+            XGrabKey(keyDpy_, code, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+            if (trap.anyFailed()) return SwitchKey::InUse;  // another client grabbed it
+        }
+        // A held key then repeats as presses alone, which count once.
+        Bool detectable = False;
+        XkbSetDetectableAutoRepeat(keyDpy_, True, &detectable);
+        switchCode_ = code;
+        switchDown_ = false;
+        switchPressed_ = std::move(pressed);
+        keyNotifier_ =
+            std::make_unique<QSocketNotifier>(ConnectionNumber(keyDpy_), QSocketNotifier::Read);
+        QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated,
+                         [this] { readSwitchKey(); });
+        readSwitchKey();  // what the requests above have already read in
+        return SwitchKey::Taken;
+    }
+
+    void releaseSwitchKey() override {
+        if (!keyDpy_ || switchCode_ == 0) return;
+        keyNotifier_.reset();
+        XUngrabKey(keyDpy_, switchCode_, AnyModifier, DefaultRootWindow(keyDpy_));
+        XFlush(keyDpy_);
+        switchCode_ = 0;
+        switchPressed_ = nullptr;
+    }
+
   private:
+    void readSwitchKey() {
+        while (keyDpy_ && XPending(keyDpy_)) {
+            XEvent event;
+            XNextEvent(keyDpy_, &event);
+            if (event.type != KeyPress && event.type != KeyRelease) continue;
+            if (event.xkey.keycode != switchCode_) continue;
+            const bool down = event.type == KeyPress;
+            const bool pressedNow = down && !switchDown_;
+            switchDown_ = down;
+            if (pressedNow && switchPressed_) switchPressed_();
+        }
+    }
+
     // Whether the input focus is on the window or one of its descendants.
     bool focusIsWithin(Window window) {
         Window focus = 0;
@@ -295,6 +351,11 @@ class X11Desktop : public Desktop {
     }
 
     Display* dpy_;
+    Display* keyDpy_ = nullptr;  // the switch key's connection
+    unsigned switchCode_ = 0;
+    bool switchDown_ = false;
+    std::function<void()> switchPressed_;
+    std::unique_ptr<QSocketNotifier> keyNotifier_;
     Window root_ = 0;
     Atom netActiveWindow_ = 0;
     Atom netWmState_ = 0;

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <set>
+
+#include "app/options.h"
+#include "input/scan_order.h"
+#include "support/test_keyboard.h"
+
+using namespace qelvan;
+using namespace qelvan::testing;
+
+namespace {
+
+using Kind = DwellTarget::Kind;
+
+DwellTarget cellAt(int c) {
+    return {Kind::Cell, c, false};
+}
+
+class Scan : public ::testing::Test {
+  protected:
+    TestKeyboard kb;
+    int presses = 0;
+
+    void start(ScanMode mode, int intervalMs = Scanner::kDefaultIntervalMs) {
+        kb.write("a2.txt", boardLines({{10, "中天"}, {60, "的一"}, {100, "我"}}));
+        kb.write("wtt.txt", {"中國", "中文"});
+        kb.settings.scanMode = mode;
+        kb.settings.scanIntervalMs = intervalMs;
+        ASSERT_TRUE(kb.start());
+    }
+    KeyboardWindow& w() { return kb.direct(); }
+    Scanner& scanner() { return kb.app->scanner(); }
+    QString typed() {
+        QString t = kb.sender->typedText();
+        kb.sender->clear();
+        return t;
+    }
+    // A switch: a mouse button anywhere over the window, here over cell 5 (which it must not
+    // click) or over a key (which it must not point at).
+    void next() {
+        press(w().cell(5), Qt::RightButton);
+        release(w().cell(5), Qt::RightButton);
+        ++presses;
+    }
+    void select() {
+        click(w().key(33), Qt::LeftButton);
+        ++presses;
+    }
+    // Steps on until the highlight covers exactly these controls, then selects.
+    void choose(const std::vector<DwellTarget>& targets) {
+        for (int i = 0; i < 20 && scanner().highlighted() != targets; ++i) next();
+        ASSERT_EQ(scanner().highlighted(), targets);
+        select();
+    }
+    std::vector<DwellTarget> cells(int from, int to) {
+        std::vector<DwellTarget> out;
+        for (int c = from; c <= to; ++c) out.push_back(cellAt(c));
+        return out;
+    }
+    std::vector<DwellTarget> keys(int fromColumn, int toColumn) {
+        std::vector<DwellTarget> out;
+        for (int k = fromColumn * 11; k < (toColumn + 1) * 11; ++k)
+            out.push_back({Kind::Key, k, false});
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Scan, StepScanningTypesACharacterAndThenItsPhrase) {
+    start(ScanMode::Step);
+    ASSERT_TRUE(scanner().running());
+    EXPECT_EQ(scanner().highlighted(), cells(0, 41));  // home starts on the grid
+    choose(keys(0, 3));                                // the left block
+    choose(keys(0, 0));                                // its first column
+    choose({{Kind::Key, 10, false}});
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(w().cell(0).caption(), "中");  // the key's group fills the grid
+    EXPECT_EQ(scanner().place().level, ScanLevel::Grid);
+    choose(cells(0, 5));
+    choose({cellAt(0)});
+    EXPECT_EQ(typed(), "中");
+    // The phrases come first: home, on the grid that lists them.
+    EXPECT_EQ(scanner().place().level, ScanLevel::Home);
+    EXPECT_EQ(scanner().highlighted(), cells(0, 41));
+    EXPECT_EQ(w().cell(1).caption(), "國");
+    select();
+    choose(cells(0, 5));
+    choose({cellAt(1)});
+    EXPECT_EQ(typed(), "國");
+    // The presses never reached the controls under the pointer: nothing else was typed, and
+    // the keyboard never moved the pointer.
+    EXPECT_TRUE(kb.desktop->pointerMoves.empty());
+    EXPECT_LE(presses,
+              11);  // 2 next + 5 selects for the character, 1 next + 3 selects for the phrase
+}
+
+TEST_F(Scan, ATakeBackAndAWindowSwitchByScanning) {
+    start(ScanMode::Step);
+    choose(keys(0, 3));
+    choose(keys(0, 0));
+    choose({{Kind::Key, 10, false}});
+    choose(cells(0, 5));
+    choose({cellAt(0)});
+    select();  // the phrase grid
+    choose(cells(0, 5));
+    choose({cellAt(2)});
+    EXPECT_EQ(typed(), "中文");
+    // The right-button actions stand behind the title; inside, the title carries the mark.
+    choose({{Kind::Title, 0, false}});
+    EXPECT_EQ(scanner().place().level, ScanLevel::RightButton);
+    choose(cells(0, 41));  // a right click on the grid: the phrase goes
+    EXPECT_EQ(typed(), "<Backspace>");
+    EXPECT_EQ(w().cell(2).caption(), "文");  // the phrase list is back
+    choose({{Kind::Title, 0, false}});
+    choose(keys(0, 10));  // a right click on a key
+    EXPECT_FALSE(w().isVisible());
+    ASSERT_TRUE(kb.board().isVisible());
+    // The scan goes on over the board.
+    EXPECT_EQ(scanner().highlighted().front().composition, true);
+}
+
+TEST_F(Scan, UpGoesBackToTheStopLeft) {
+    start(ScanMode::Step);
+    choose(keys(4, 7));
+    choose(keys(5, 5));
+    // The column's stops: the keys that hold something, then the way up.
+    const std::vector<ScanItem>& items = scanner().items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].control, (DwellTarget{Kind::Key, 60, false}));
+    EXPECT_EQ(items[1].kind, ScanItem::Kind::Up);
+    next();
+    select();
+    EXPECT_EQ(scanner().place(), (ScanPlace{ScanLevel::KeyBlock, 1}));
+    EXPECT_EQ(scanner().highlighted(), keys(5, 5));
+}
+
+TEST_F(Scan, AutoScanningMovesByItselfAndAnyButtonSelects) {
+    constexpr int kInterval = 300;
+    QElapsedTimer clock;
+    clock.start();
+    start(ScanMode::Auto, kInterval);
+    ASSERT_EQ(scanner().position(), 0);
+    // When the highlight next moves, from the last move (watched every 2 ms).
+    auto nextMove = [&] {
+        const int from = scanner().position();
+        const qint64 since = clock.elapsed();
+        while (scanner().position() == from && clock.elapsed() - since < 3 * kInterval)
+            QTest::qWait(2);
+        const qint64 took = clock.elapsed();
+        clock.restart();
+        return took;
+    };
+    // Each stop holds the highlight one interval, never less.
+    for (int expected = 1; expected <= 2; ++expected) {
+        EXPECT_GE(nextMove(), kInterval - 5);
+        EXPECT_EQ(scanner().position(), expected);
+    }
+    EXPECT_EQ(scanner().highlighted(), keys(0, 3));
+    // The right button selects too, and the level it opens starts with a whole interval.
+    press(w().title(), Qt::RightButton);
+    clock.restart();
+    EXPECT_EQ(scanner().place(), (ScanPlace{ScanLevel::KeyBlock, 0}));
+    EXPECT_EQ(scanner().position(), 0);
+    EXPECT_GE(nextMove(), kInterval - 5);
+    EXPECT_EQ(scanner().position(), 1);
+}
+
+TEST_F(Scan, AutoScanningStopsAfterLoopsAndAPressStartsItAgain) {
+    constexpr int kInterval = 300;
+    start(ScanMode::Auto, kInterval);
+    select();  // home's first stop: the grid, whose rows then go round
+    ASSERT_EQ(scanner().place().level, ScanLevel::Grid);
+    const int stops = int(scanner().items().size());
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!scanner().running(),
+                             (Scanner::kLoopsBeforeStop * stops + 3) * kInterval);
+    EXPECT_GE(clock.elapsed(), Scanner::kLoopsBeforeStop * stops * kInterval - 50);
+    EXPECT_TRUE(scanner().highlighted().empty());
+    // Stopped means stopped.
+    QTest::qWait(2 * kInterval);
+    EXPECT_FALSE(scanner().running());
+    // The next press starts at home again and selects nothing.
+    select();
+    EXPECT_TRUE(scanner().running());
+    EXPECT_EQ(scanner().place().level, ScanLevel::Home);
+    EXPECT_EQ(scanner().position(), 0);
+    EXPECT_EQ(typed(), "");
+}
+
+TEST_F(Scan, ScanningAndDwellExcludeEachOther) {
+    start(ScanMode::Step);
+    EXPECT_FALSE(kb.app->dwell().delay());
+    kb.app->setDwell(true, 800);
+    EXPECT_EQ(scanner().mode(), ScanMode::Off);
+    EXPECT_EQ(kb.app->settings().scanMode, ScanMode::Off);
+    EXPECT_TRUE(scanner().highlighted().empty());
+    // With scanning off, the pointer and a click work again.
+    hover(w().key(10));
+    click(w().cell(0));
+    EXPECT_EQ(typed(), "中");
+    kb.app->setScan(ScanMode::Auto, 700);
+    EXPECT_FALSE(kb.app->dwell().delay());
+    EXPECT_FALSE(kb.app->settings().dwellOn);
+    EXPECT_EQ(scanner().intervalMs(), 700);
+    // Both asked for at start: scanning wins.
+    TestKeyboard both;
+    both.settings.dwellOn = true;
+    both.settings.scanMode = ScanMode::Step;
+    ASSERT_TRUE(both.start());
+    EXPECT_FALSE(both.app->dwell().delay());
+    EXPECT_EQ(both.app->scanner().mode(), ScanMode::Step);
+}
+
+TEST_F(Scan, TheSwitchKeyIsTakenWhileScanningAndSelects) {
+    kb.settings.scanKey = "F9";
+    start(ScanMode::Auto, 5000);
+    EXPECT_EQ(kb.desktop->switchKey, "F9");
+    kb.desktop->pressSwitchKey();
+    EXPECT_EQ(scanner().place().level, ScanLevel::Grid);
+    kb.app->setScan(ScanMode::Off, 5000);
+    EXPECT_TRUE(kb.desktop->switchKey.isEmpty());  // given back to the applications
+}
+
+TEST(ScanOrder, EveryKeyAndCellIsReachableAndEveryLevelLeadsUp) {
+    KeyboardModel model(false, "");
+    for (int k = 0; k < kKeyCount; ++k) {
+        model.tables.boards[0].keys[k] = QString("k%1").arg(k);
+        model.tables.boards[0].cells[k] = QString(kCellCount, QChar(0x4E00 + k));
+    }
+    model.hoverKey(0);
+    std::set<int> keys, cells;
+    std::function<void(ScanPlace, int)> walk = [&](ScanPlace place, int depth) {
+        ASSERT_LE(depth, 3) << "the order nests too deep";
+        const std::vector<ScanItem> items = scanItems(place, model);
+        ASSERT_FALSE(items.empty());
+        if (place.level != ScanLevel::Home) {
+            EXPECT_EQ(items.back().kind, ScanItem::Kind::Up);
+            EXPECT_EQ(items.back().next, scanParent(place));
+        }
+        for (const ScanItem& item : items) {
+            EXPECT_FALSE(item.highlight.empty());
+            if (item.kind == ScanItem::Kind::Group) walk(item.next, depth + 1);
+            if (item.kind != ScanItem::Kind::Control || item.button != Button::Left) continue;
+            if (item.control.kind == Kind::Key) keys.insert(item.control.index);
+            if (item.control.kind == Kind::Cell) cells.insert(item.control.index);
+        }
+    };
+    walk({ScanLevel::Home}, 0);
+    EXPECT_EQ(keys.size(), size_t(kKeyCount));
+    EXPECT_EQ(cells.size(), size_t(kCellCount));
+}
+
+TEST(ScanOptions, CommandLine) {
+    struct Case {
+        QStringList arguments;
+        std::optional<ScanMode> mode;
+        std::optional<int> interval;
+        int exitCode;  // -1: the keyboard starts
+    };
+    const Case cases[] = {
+        {{"--scan", "step"}, ScanMode::Step, std::nullopt, -1},
+        {{"--scan", "auto", "--scan-interval", "300", "--scan-key", "F9"}, ScanMode::Auto, 300, -1},
+        {{"--scan", "off", "--dwell", "800"}, ScanMode::Off, std::nullopt, -1},
+        {{"--scan", "step", "--dwell", "800"}, std::nullopt, std::nullopt, 2},
+        {{"--scan", "sometimes"}, std::nullopt, std::nullopt, 2},
+        {{"--scan-interval", "299"}, std::nullopt, std::nullopt, 2},
+        {{"--scan-interval", "5001"}, std::nullopt, std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions p = parseOptions(QStringList{"qelvan"} + c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        if (c.exitCode >= 0) {
+            EXPECT_FALSE(p.options) << what;
+            EXPECT_EQ(p.exitCode, c.exitCode) << what;
+            continue;
+        }
+        ASSERT_TRUE(p.options) << what << ": " << p.message.toStdString();
+        EXPECT_EQ(p.options->scan, c.mode) << what;
+        EXPECT_EQ(p.options->scanIntervalMs, c.interval) << what;
+    }
+}
+
+TEST(ScanSettings, KeptBetweenRuns) {
+    QTemporaryDir dir;
+    SettingsFile file(dir.filePath("qelvan.conf"));
+    Settings s;
+    s.scanMode = ScanMode::Auto;
+    s.scanIntervalMs = 1500;
+    s.scanKey = "F9";
+    ASSERT_TRUE(file.save(s));
+    EXPECT_EQ(SettingsFile(file.path()).load(), s);
+    // A hand-edited file with both on: scanning wins.
+    s.dwellOn = true;
+    ASSERT_TRUE(file.save(s));
+    EXPECT_FALSE(SettingsFile(file.path()).load().dwellOn);
+}
