@@ -3,6 +3,8 @@
 //
 //   qelvan_ibus_driver [--stdin] [SEQUENCE...]
 //
+// Connecting first sets the user's engine back when an earlier run was killed with ours
+// switched in; the driver waits for that too.
 // Each SEQUENCE, then with --stdin each line of standard input, is one send(); after each the
 // driver waits until the text is handed over and the user's engine is back, and prints
 // "sent CLIENT" (the client IBus named at the engine's focus-in: "gnome-shell", "wayland",
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return 0;
     };
+    if (!route->waitUntilIdle(std::chrono::seconds(5))) return 1;
     const QStringList args = app.arguments().mid(1);
     bool fromStdin = false;
     for (const QString& arg : args) {

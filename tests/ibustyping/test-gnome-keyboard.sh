@@ -1,18 +1,21 @@
 #!/bin/bash
-# test-gnome-keyboard.sh QELVAN DRIVER GTK4_ENTRY TABLES: uses the keyboard as a person would
+# test-gnome-keyboard.sh QELVAN DRIVER GTK4_ENTRY QT_TARGET TABLES: uses the keyboard as a person would
 # in a headless GNOME Shell session (run it through tests/desktop/run-gnome.sh with the
 # keyboard's IBus component), clicking with the shell's own pointer: a pick, a phrase, a
 # take-back of the phrase, the phrase again, Backspace and Enter into a native GTK 4
 # application, and text composed on the composition board and sent; checks what the
-# application received and that the user's IBus engine is back afterwards. Then, through the
-# driver: 1,000 distinct CJK characters, some beyond the BMP, arrive complete and in order; a
+# application received and that the user's IBus engine is back afterwards; a pick and Enter
+# into an X11 application (typed over XTest). Then, through the
+# driver: a Qt application with QT_IM_MODULE=ibus gets text, one without it makes the
+# keyboard say once that nothing took the text; 1,000 distinct CJK characters, some beyond the BMP, arrive complete and in order; a
 # keyboard killed in the middle of its sends leaves the user's engine back at its next start;
 # the edit keys forwarded through IBus each do what they do.
 set -u
 qelvan=$1
 driver=$2
 gtk4_entry=$3
-tables=$4
+qt_target=$4
+tables=$5
 eval_js() { "$QELVAN_GNOME_EVAL" "$1"; }
 
 command -v xdotool >/dev/null || { echo "xdotool is not installed; skipping" >&2; exit 77; }
@@ -60,6 +63,7 @@ start_target() {
     GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" "$1" >"$work/$1.out" 2>"$work/$1.err" &
     pids+=($!)
     wait_focused "$1" || fail "$1 never got the focus"
+    sleep 0.5  # the field takes text input a moment after the window has the focus
 }
 target_text() {
     local tries=50
@@ -111,7 +115,7 @@ top_point "$direct" 0 248; click_at    # Backspace
 [ "$(focused_title)" = first-gtk ] || fail "the focus moved to '$(focused_title)'"
 top_point "$direct" 0 440; click_at    # Enter
 text=$(target_text first-gtk)
-changes=$(cut -d' ' -f2- "$work/first-gtk.err" | tr '\n' '|')
+changes=$(grep -v '^key ' "$work/first-gtk.err" | cut -d' ' -f2- | tr '\n' '|')
 [ "$text" = "中" ] && [ "$changes" = "中|中華民國|中華民|中華|中|中文|中|" ] &&
     pass "GTK 4: pick, phrase, take-back, pick, Backspace, Enter" ||
     fail "GTK 4 received '$text' after the changes $changes; want 中 after 中|中華民國|中華民|中華|中|中文|中|"
@@ -143,12 +147,124 @@ else
     [ "$text" = "天下" ] && pass "GTK 4: Send from the composition board" ||
         fail "GTK 4 received '$text' from Send, want 天下"
 fi
+# An X11 application under XWayland: typed over XTest, as on X11.
+GDK_BACKEND=x11 yad --entry --title=x11-gtk >"$work/x11-gtk.out" 2>/dev/null &
+pids+=($!)
+wait_focused x11-gtk || fail "x11-gtk never got the focus"
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+top_point "$direct" 0 440; click_at    # Enter
+text=$(target_text x11-gtk)
+[ "$text" = "中" ] && pass "X11 application: a pick and Enter over XTest" ||
+    fail "the X11 application received '$text', want 中"
+
 top_point "$direct" 0 552; click_at        # close
 for _ in $(seq 30); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$qpid" 2>/dev/null && fail "close did not end the program" || pass "closed"
 [ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine is back after the keyboard closed" ||
     fail "the global engine is $(ibus engine) after close, not $user_engine"
 
-[ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; cat "$work/first-gtk.err"; }
+[ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; }
+
+# The edit keys, forwarded through IBus: each does what it does, in order with the text.
+start_target keys
+last_text() { grep -v '^key ' "$work/keys.err" | tail -n1 | cut -d' ' -f2-; }
+keys_seen() { grep -c "^key $1\$" "$work/keys.err"; }
+while IFS='|' read -r sequence want key; do
+    before=$(keys_seen "$key")
+    printf '%s\n' "$sequence" | "$driver" --stdin >/dev/null || fail "the driver failed on $sequence"
+    for _ in $(seq 20); do [ "$(keys_seen "$key")" -gt "$before" ] && break; sleep 0.05; done
+    sleep 0.1
+    if [ "$(keys_seen "$key")" -gt "$before" ] && { [ -z "$want" ] || [ "$(last_text)" = "$want" ]; }; then
+        pass "$key forwarded: '$sequence' leaves '$(last_text)'"
+    else
+        fail "'$sequence' left '$(last_text)' (want '$want'), $key seen $(keys_seen "$key") times"
+    fi
+done <<'TABLE'
+abc{BS}|ab|BackSpace
+{LEFT}X|aXb|Left
+{RIGHT}Y|aXbY|Right
+{LEFT}{LEFT}{DEL}|aXY|Delete
+{ESC}|aXY|Escape
+{UP}||Up
+{DOWN}||Down
+{ENTER}||Return
+{TAB}||Tab
+TABLE
+
+# 1,000 distinct characters, 50 of them beyond the BMP, in ten sends and then Enter.
+start_target many
+/usr/bin/python3 -c '
+chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
+for i in range(0, 1000, 100): print("".join(chars[i:i + 100]))
+print("{ENTER}")' >"$work/many.in"
+"$driver" --stdin <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
+want=$(head -n10 "$work/many.in" | tr -d '\n')
+text=$(target_text many)
+if [ "$text" = "$want" ]; then
+    pass "1,000 distinct characters arrived complete and in order"
+else
+    fail "of 1,000 characters ${#text} arrived; the first difference at $(/usr/bin/python3 -c '
+import sys; a, b = sys.argv[1], sys.argv[2]
+print(next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b))))' "$text" "$want")"
+fi
+[ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine is back after the sends" ||
+    fail "the global engine is $(ibus engine) after the sends, not $user_engine"
+
+# Qt 6 on GNOME: with QT_IM_MODULE=ibus it is IBus's own client and gets the text; without
+# it, nothing takes the text, and the user is told once.
+QT_QPA_PLATFORM=wayland QT_IM_MODULE=ibus "$qt_target" --title qt-ibus >"$work/qt-ibus.out" 2>/dev/null &
+pids+=($!)
+wait_focused qt-ibus || fail "qt-ibus never got the focus"
+sleep 0.5
+sent=$("$driver" "中文" "{BS}" "𠀀{ENTER}" 2>&1 | tr '\n' ' ')
+text=$(target_text qt-ibus)
+[ "$text" = "中𠀀" ] && pass "Qt with QT_IM_MODULE=ibus: $sent" ||
+    fail "Qt with QT_IM_MODULE=ibus received '$text' ($sent), want 中𠀀"
+QT_QPA_PLATFORM=wayland QT_IM_MODULE= "$qt_target" --title qt-plain >"$work/qt-plain.out" 2>/dev/null &
+pids+=($!)
+wait_focused qt-plain || fail "qt-plain never got the focus"
+sleep 0.5
+told=$("$driver" "中" "文" 2>&1)
+if [ "$(grep -c '^notice: The application in front takes no text' <<<"$told")" = 1 ]; then
+    pass "Qt without QT_IM_MODULE=ibus: told once that nothing took the text"
+else
+    fail "Qt without QT_IM_MODULE=ibus: the driver said: $told"
+fi
+[ "$(ibus engine)" = "$user_engine" ] || fail "the global engine is $(ibus engine) after a send nobody took"
+
+# Killed in the middle of its sends (with our engine switched in), the next start sets the
+# user's engine back. IBus 1.5.27 itself may crash when the engine's process dies during a
+# switch (a fault of ibus-daemon, SIGSEGV): that is told, not counted.
+killed_switched_in=
+daemon=$(pgrep -u "$(id -u)" -x ibus-daemon | head -n1)
+for attempt in 1 2 3 4 5; do
+    yes 字 | head -n 2000 | "$driver" --stdin >/dev/null 2>&1 &
+    dpid=$!
+    sleep 0.$((3 + attempt))
+    kill -9 "$dpid" 2>/dev/null
+    wait "$dpid" 2>/dev/null
+    sleep 1
+    if ! kill -0 "$daemon" 2>/dev/null; then
+        echo "note: ibus-daemon crashed when the engine's process was killed (IBus's own fault)"
+        killed_switched_in=crashed
+        break
+    fi
+    # IBus leaves ours or none as the global engine when the engine's process is killed.
+    if [ "$(ibus engine 2>/dev/null)" != "$user_engine" ]; then
+        killed_switched_in=1
+        break
+    fi
+done
+if [ "$killed_switched_in" = 1 ]; then
+    "$driver" >/dev/null || fail "the driver did not start again"
+    [ "$(ibus engine)" = "$user_engine" ] && pass "after a kill mid-send the next start set $user_engine back" ||
+        fail "after a kill mid-send and a new start the global engine is $(ibus engine)"
+elif [ -z "$killed_switched_in" ]; then
+    fail "five kills never caught our engine switched in (or IBus set the user's back itself)"
+fi
+
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

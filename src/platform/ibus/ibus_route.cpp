@@ -120,19 +120,21 @@ struct IbusCallbacks {
     static void crashCheck(GObject* source, GAsyncResult* result, gpointer data) {
         IBusEngineDesc* desc =
             ibus_bus_get_global_engine_async_finish(IBUS_BUS(source), result, nullptr);
-        const bool ours =
-            desc && g_strcmp0(ibus_engine_desc_get_name(desc), IbusRoute::kEngineName) == 0;
+        // IBus 1.5.27 leaves no global engine at all when the engine's process is killed
+        // while switched in, or keeps ours.
+        const bool oursOrNone =
+            !desc || g_strcmp0(ibus_engine_desc_get_name(desc), IbusRoute::kEngineName) == 0;
         if (desc) g_object_unref(desc);
         auto route = take(data);
         if (!route) return;
         const QString previous = readPreviousEngine();
-        if (ours && !previous.isEmpty()) {
-            qInfo("qelvan: setting the IBus engine %s back after an earlier run",
-                  qPrintable(previous));
-            ibus_bus_set_global_engine_async(route->bus_, previous.toUtf8().constData(),
-                                             kCallTimeoutMs, nullptr, nullptr, nullptr);
+        if (!oursOrNone || previous.isEmpty()) {
+            route->onRestored();
+            return;
         }
-        QFile::remove(previousEnginePath());
+        qInfo("qelvan: setting the IBus engine %s back after an earlier run", qPrintable(previous));
+        ibus_bus_set_global_engine_async(route->bus_, previous.toUtf8().constData(), kCallTimeoutMs,
+                                         nullptr, restored, hold(route.get()));
     }
 
     static IBusEngine* createEngine(IBusFactory*, gchar* name, gpointer data) {
@@ -219,6 +221,7 @@ IbusRoute::~IbusRoute() {
 
 void IbusRoute::restoreAfterCrash() {
     if (!QFile::exists(previousEnginePath())) return;
+    stage_ = Stage::Restoring;
     ibus_bus_get_global_engine_async(bus_, kCallTimeoutMs, nullptr, IbusCallbacks::crashCheck,
                                      IbusCallbacks::hold(this));
 }
@@ -267,8 +270,10 @@ void IbusRoute::start() {
 }
 
 void IbusRoute::onPreviousEngine(const QString& previous) {
-    // Ours still global (an earlier run ended mid-send): the engine on file is the user's.
-    previous_ = previous == QLatin1String(kEngineName) ? readPreviousEngine() : previous;
+    // Ours still global, or none (an earlier run ended mid-send): the engine on file is the
+    // user's.
+    previous_ = previous.isEmpty() || previous == QLatin1String(kEngineName) ? readPreviousEngine()
+                                                                             : previous;
     if (!previous_.isEmpty()) writePreviousEngine(previous_);
     stage_ = Stage::Switching;
     timeout_ = g_timeout_add(kFocusInTimeoutMs, IbusCallbacks::focusInLate, this);
@@ -282,8 +287,8 @@ void IbusRoute::onSwitched(bool ok) {
 
 void IbusRoute::onFocusIn(_IBusEngine* engine, const QString& client) {
     engine_ = engine;
+    if (stage_ != Stage::Switching) return;  // the focus moved while ours is still in
     lastClient_ = client;
-    if (stage_ != Stage::Switching) return;
     if (timeout_) g_source_remove(timeout_);
     timeout_ = 0;
     if (client == QLatin1String("fake")) {
