@@ -17,7 +17,7 @@ namespace {
 
 constexpr guint kFocusInTimeoutMs = 1000;
 constexpr gint kCallTimeoutMs = 3000;
-constexpr guint kKeySettleMs = 30;
+constexpr guint kKeySettleMs = 60;
 
 enum NoticeKind { kNothingTakesText, kNoAnswer };
 
@@ -306,14 +306,15 @@ void IbusRoute::handOver() {
         giveUp(QStringLiteral("the engine went away"));
         return;
     }
-    bool keySent = false;
     while (!queue_.empty()) {
         const Item item = queue_.front();
-        if (!item.text.isEmpty() && keySent) {
-            // gnome-shell queues a forwarded key as an event of its own and handles it on
-            // its next turn, while a commit goes straight to the application: text after a
-            // key waits that long.
-            settle_ = g_timeout_add(kKeySettleMs, IbusCallbacks::settled, this);
+        const gint64 settledAt = lastKeyUs_ + gint64(kKeySettleMs) * 1000;
+        if (!item.text.isEmpty() && g_get_monotonic_time() < settledAt) {
+            // A forwarded key reaches the application as a key event, which toolkits queue
+            // and handle after the text of a commit that comes with it (GTK does), and
+            // gnome-shell even forwards it on its next turn only: text after a key waits.
+            const guint wait = guint((settledAt - g_get_monotonic_time()) / 1000) + 1;
+            settle_ = g_timeout_add(wait, IbusCallbacks::settled, this);
             return;
         }
         queue_.pop_front();
@@ -324,7 +325,7 @@ void IbusRoute::handOver() {
             ibus_engine_forward_key_event(engine_, item.keyval, item.keycode, item.state);
             ibus_engine_forward_key_event(engine_, item.keyval, item.keycode,
                                           item.state | IBUS_RELEASE_MASK);
-            keySent = true;
+            lastKeyUs_ = g_get_monotonic_time();
         }
     }
     restore();

@@ -85,8 +85,9 @@ class IbusRoute : public std::enable_shared_from_this<IbusRoute> {
     QString previous_;
     QString lastClient_;
     unsigned engineCount_ = 0;
-    unsigned timeout_ = 0;  // GLib source of the focus-in deadline
-    unsigned settle_ = 0;   // GLib source of the pause between a key and text after it
+    unsigned timeout_ = 0;        // GLib source of the focus-in deadline
+    unsigned settle_ = 0;         // GLib source of the pause between a key and text after it
+    std::int64_t lastKeyUs_ = 0;  // when the last key was forwarded (GLib's monotonic clock)
     std::set<int> told_;
 };
 
