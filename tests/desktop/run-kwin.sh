@@ -72,7 +72,6 @@ wait_for() {
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY IBUS_ADDRESS
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE NO_AT_BRIDGE=1 GTK_A11Y=none
-export QT_QPA_PLATFORM=wayland
 if [ -n "$component" ]; then
     mkdir -m 755 "$work/component"
     cp "$component" "$work/component/" && chmod 644 "$work/component/"*
