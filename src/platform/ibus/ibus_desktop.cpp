@@ -4,7 +4,7 @@
 // activating changes nothing for: a click on the keyboard's unmanaged windows leaves the
 // focus with that application). The keyboard's windows are made override-redirect, as on
 // wlroots: the compositor then never gives them the focus, draws them above the others and
-// leaves them where the keyboard puts them.
+// leaves them where the keyboard puts them. A client cannot move the pointer there.
 
 #include <QString>
 
@@ -35,7 +35,13 @@ class IbusDesktop : public Desktop {
     ScreenRect windowRect(WindowHandle window) override {
         return window == kNativeApplication ? ScreenRect{} : x11_->windowRect(window);
     }
-    void setPointerPos(int x, int y) override { x11_->setPointerPos(x, y); }
+    // XWayland moves only its own idea of the pointer (measured on GNOME 43: the screen's
+    // pointer stays), and a click before the next movement would then land where the
+    // pointer was put, not where the user sees it: the pointer stays where it is.
+    void setPointerPos(int x, int y) override {
+        (void)x;
+        (void)y;
+    }
     void setTopmost(WindowHandle window, bool on) override {
         if (window != kNativeApplication) x11_->setTopmost(window, on);
     }
