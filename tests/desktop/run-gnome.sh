@@ -31,6 +31,10 @@ if [ $# -eq 0 ]; then echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; fi
 
 # mutter aborts when it must create the X socket folder itself.
 [ -d /tmp/.X11-unix ] || { mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
+# IBus names its address file after the machine id, which a fresh container may lack.
+if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
+    [ "$(id -u)" = 0 ] && command -v dbus-uuidgen >/dev/null && dbus-uuidgen --ensure=/etc/machine-id
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-gnome.XXXXXX")
 chmod 755 "$work"

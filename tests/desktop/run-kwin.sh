@@ -29,6 +29,10 @@ command -v dbus-daemon >/dev/null || skip dbus-daemon
 if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-component FILE] COMMAND [ARGS...]" >&2; exit 2; fi
 
 [ -d /tmp/.X11-unix ] || { mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
+# IBus names its address file after the machine id, which a fresh container may lack.
+if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
+    [ "$(id -u)" = 0 ] && command -v dbus-uuidgen >/dev/null && dbus-uuidgen --ensure=/etc/machine-id
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
 chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"

@@ -33,7 +33,8 @@ expected="/usr/bin/qelvan
 /usr/share/doc/qelvan/changelog.gz
 /usr/share/man/man1/qelvan.1.gz
 /usr/share/metainfo/io.github.qelvan.Qelvan.metainfo.xml
-/usr/share/icons/hicolor/32x32/apps/qelvan.png"
+/usr/share/icons/hicolor/32x32/apps/qelvan.png
+/usr/share/ibus/component/qelvan.xml"
 # Each table set in the source tree, with the desktop entry that starts the keyboard in it.
 entries=
 for set in tables tables-zhuyin; do
@@ -57,6 +58,17 @@ echo "$(grep -c . <<<"$expected") expected files among the $(wc -l <"$work/listi
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
+
+step "the IBus component"
+# IBus reads the file when it starts: well-formed, with the engine the keyboard switches in.
+/usr/bin/python3 - "$root/usr/share/ibus/component/qelvan.xml" <<'PY' || fail "the IBus component file is not what IBus reads"
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "component", root.tag
+assert root.findtext("name") == "io.github.qelvan.Qelvan.IBus", root.findtext("name")
+assert [e.findtext("name") for e in root.iter("engine")] == ["qelvan"]
+PY
 
 step "desktop entries"
 for entry in $entries; do
