@@ -2,12 +2,12 @@
 # run-kwin.sh: runs a command in a private headless KWin session (Wayland) of its own, with
 # IBus and its Wayland frontend as KWin's input method, as KDE Plasma users set it up.
 #
-#   tests/desktop/run-kwin.sh [--ibus-component FILE] COMMAND [ARGS...]
+#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--no-input-method] COMMAND [ARGS...]
 #
 # Starts a session bus, ibus-daemon (with the component FILE added to the ones it reads from
 # /usr/share/ibus/component, and xkb:us::eng as the user's engine), then kwin_wayland
 # --virtual (1280x800) with XWayland on sockets made here and /usr/libexec/ibus-wayland as its
-# input method, as an unprivileged user (nobody when run as root). kwin_wayland carries a file
+# input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root). kwin_wayland carries a file
 # capability these sandboxes cannot grant, so a plain copy of it runs. Runs COMMAND as that
 # user with WAYLAND_DISPLAY, DISPLAY, IBUS_ADDRESS, XDG_RUNTIME_DIR, HOME and
 # DBUS_SESSION_BUS_ADDRESS set. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE)
@@ -19,6 +19,11 @@ component=
 if [ "${1:-}" = --ibus-component ]; then
     component=$2
     shift 2
+fi
+input_method=/usr/libexec/ibus-wayland
+if [ "${1:-}" = --no-input-method ]; then
+    input_method=
+    shift
 fi
 skip() { echo "run-kwin: $1 is not installed; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
 command -v kwin_wayland >/dev/null || skip "kwin_wayland (kwin-wayland)"
@@ -114,9 +119,10 @@ IBUS_ADDRESS=$(sed -n 's/^IBUS_ADDRESS=//p' "$(address_file)")
 export IBUS_ADDRESS
 
 # XWayland's sockets and lock file, handed to KWin.
-"${as_user[@]}" /usr/bin/python3 - "$n" "$work/bin/kwin_wayland" >"$work/compositor.log" 2>&1 <<'EOF' &
+"${as_user[@]}" /usr/bin/python3 - "$n" "$work/bin/kwin_wayland" "$input_method" \
+    >"$work/compositor.log" 2>&1 <<'EOF' &
 import os, socket, sys
-n, kwin = sys.argv[1], sys.argv[2]
+n, kwin, input_method = sys.argv[1], sys.argv[2], sys.argv[3]
 sockets = []
 for path in ("/tmp/.X11-unix/X" + n, "\0/tmp/.X11-unix/X" + n):
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -128,7 +134,9 @@ with open("/tmp/.X%s-lock" % n, "w") as lock:
     lock.write("%10d\n" % os.getpid())
 args = [kwin, "--virtual", "--width", "1280", "--height", "800", "--socket", "wayland-qelvan",
         "--xwayland", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
-        "--xwayland-display", ":" + n, "--inputmethod", "/usr/libexec/ibus-wayland"]
+        "--xwayland-display", ":" + n]
+if input_method:
+    args += ["--inputmethod", input_method]
 for s in sockets:
     args += ["--xwayland-fd", str(s.fileno())]
 os.execv(kwin, args)
@@ -146,7 +154,7 @@ ibus_wayland() {
     grep -lz "^XDG_RUNTIME_DIR=$work/run\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 |
         while read -r pid; do grep -qz ibus-wayland "/proc/$pid/cmdline" && echo "$pid"; done | grep -q .
 }
-wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
+[ -z "$input_method" ] || wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
 # The user's engine (ibus also sets the X keymap, so once XWayland runs).
 wait_for 50 "${as_user[@]}" ibus engine xkb:us::eng || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
 
