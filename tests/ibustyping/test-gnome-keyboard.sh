@@ -194,14 +194,15 @@ abc{BS}|ab|BackSpace
 {TAB}||Tab
 TABLE
 
-# 1,000 distinct characters, 50 of them beyond the BMP, in ten sends and then Enter.
+# 1,000 distinct characters, 50 of them beyond the BMP, one a send, the sends one after the
+# other at once as the keyboard's come, then Enter.
 start_target many
 /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
-for i in range(0, 1000, 100): print("".join(chars[i:i + 100]))
+for c in chars: print(c)
 print("{ENTER}")' >"$work/many.in"
-"$driver" --stdin <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
-want=$(head -n10 "$work/many.in" | tr -d '\n')
+"$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
+want=$(head -n1000 "$work/many.in" | tr -d '\n')
 text=$(target_text many)
 if [ "$text" = "$want" ]; then
     pass "1,000 distinct characters arrived complete and in order"

@@ -63,8 +63,8 @@ pids+=($!)
 sleep 2
 /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
-for i in range(0, 1000, 100): print("".join(chars[i:i + 100]))' >"$work/many.in"
-"$driver" --stdin <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
+for c in chars: print(c)' >"$work/many.in"
+"$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
 sleep 0.3
 send "{ENTER}"
 text=$(target_text many)

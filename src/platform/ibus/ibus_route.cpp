@@ -18,6 +18,10 @@ namespace {
 constexpr guint kFocusInTimeoutMs = 1000;
 constexpr gint kCallTimeoutMs = 3000;
 constexpr guint kKeySettleMs = 60;
+// How long our engine stays in after a hand-over for what is sent next: back-to-back
+// switches lose text in gnome-shell (12 of 200 characters sent one a switch, none 50 ms
+// apart), and a key held down repeats faster than that.
+constexpr guint kLingerMs = 150;
 
 enum NoticeKind { kNothingTakesText, kNoAnswer };
 
@@ -165,7 +169,19 @@ struct IbusCallbacks {
     }
     static void engineGone(IBusEngine* engine, gpointer data) {
         auto* route = static_cast<IbusRoute*>(data);
-        if (route->engine_ == engine) route->engine_ = nullptr;
+        if (route->engine_ != engine) return;
+        route->engine_ = nullptr;
+        if (route->stage_ == IbusRoute::Stage::Lingering) {  // switched away by someone else
+            g_source_remove(route->linger_);
+            route->linger_ = 0;
+            route->restore();
+        }
+    }
+    static gboolean lingered(gpointer data) {
+        auto* route = static_cast<IbusRoute*>(data);
+        route->linger_ = 0;
+        route->restore();
+        return G_SOURCE_REMOVE;
     }
     static gboolean focusInLate(gpointer data) {
         auto* route = static_cast<IbusRoute*>(data);
@@ -209,9 +225,15 @@ std::shared_ptr<IbusRoute> IbusRoute::connect(QString* problem) {
 
 IbusRoute::~IbusRoute() {
     // Leaving with our engine switched in: the user's back before the name goes.
+    if (linger_) {
+        g_source_remove(linger_);
+        linger_ = 0;
+        restore();
+    }
     if (stage_ != Stage::Idle) waitUntilIdle(std::chrono::milliseconds(1000));
     if (timeout_) g_source_remove(timeout_);
     if (settle_) g_source_remove(settle_);
+    if (linger_) g_source_remove(linger_);
     if (factory_) {
         g_signal_handlers_disconnect_by_data(factory_, this);
         ibus_object_destroy(IBUS_OBJECT(factory_));
@@ -248,7 +270,15 @@ void IbusRoute::type(const std::vector<KeyAction>& actions) {
         }
         queue_.push_back(key);
     }
-    if (stage_ == Stage::Idle && !queue_.empty()) start();
+    if (queue_.empty()) return;
+    if (stage_ == Stage::Idle) {
+        start();
+    } else if (stage_ == Stage::Lingering) {
+        g_source_remove(linger_);
+        linger_ = 0;
+        stage_ = Stage::HandingOver;
+        handOver();
+    }
 }
 
 bool IbusRoute::idle() const {
@@ -287,6 +317,14 @@ void IbusRoute::onSwitched(bool ok) {
 
 void IbusRoute::onFocusIn(_IBusEngine* engine, const QString& client) {
     engine_ = engine;
+    if (stage_ == Stage::Lingering) {
+        // The focus moved while ours lingers: the next send starts afresh, and checks
+        // what it types into.
+        g_source_remove(linger_);
+        linger_ = 0;
+        restore();
+        return;
+    }
     if (stage_ != Stage::Switching) return;  // the focus moved while ours is still in
     lastClient_ = client;
     if (timeout_) g_source_remove(timeout_);
@@ -328,7 +366,8 @@ void IbusRoute::handOver() {
             lastKeyUs_ = g_get_monotonic_time();
         }
     }
-    restore();
+    stage_ = Stage::Lingering;
+    linger_ = g_timeout_add(kLingerMs, IbusCallbacks::lingered, this);
 }
 
 void IbusRoute::restore() {

@@ -23,10 +23,11 @@ namespace qelvan::ibus {
 // installed with the program, bus name owned only while it runs) that the user never has to
 // pick. Each send switches the global engine to ours (asynchronously: a synchronous switch
 // from the engine's own process deadlocks, the daemon calls back into it first), waits for its
-// focus-in, commits the text and forwards the keys, and sets the user's engine back. The
-// user's engine is written to a file in XDG_RUNTIME_DIR for the time ours is switched in, so
-// that the next start sets it back after a kill or a crash. Everything runs in the GLib main
-// loop that Qt's event loop turns. Used from the main thread.
+// focus-in, commits the text and forwards the keys, and sets the user's engine back once
+// nothing more has come for a moment (real keys typed meanwhile pass through ours untouched).
+// The user's engine is written to a file in XDG_RUNTIME_DIR for the time ours is switched
+// in, so that the next start sets it back after a kill or a crash. Everything runs in the
+// GLib main loop that Qt's event loop turns. Used from the main thread.
 class IbusRoute : public std::enable_shared_from_this<IbusRoute> {
   public:
     // Connects to the user's IBus daemon; null when none answers or our component is not
@@ -62,7 +63,7 @@ class IbusRoute : public std::enable_shared_from_this<IbusRoute> {
         unsigned keycode = 0;  // evdev code, for clients that read it
         unsigned state = 0;
     };
-    enum class Stage { Idle, Asking, Switching, HandingOver, Restoring };
+    enum class Stage { Idle, Asking, Switching, HandingOver, Lingering, Restoring };
 
     void start();
     void onPreviousEngine(const QString& previous);
@@ -87,6 +88,7 @@ class IbusRoute : public std::enable_shared_from_this<IbusRoute> {
     unsigned engineCount_ = 0;
     unsigned timeout_ = 0;        // GLib source of the focus-in deadline
     unsigned settle_ = 0;         // GLib source of the pause between a key and text after it
+    unsigned linger_ = 0;         // GLib source of the end of our engine's stay after a hand-over
     std::int64_t lastKeyUs_ = 0;  // when the last key was forwarded (GLib's monotonic clock)
     std::set<int> told_;
 };
