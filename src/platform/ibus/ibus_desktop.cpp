@@ -35,8 +35,8 @@ class IbusDesktop : public Desktop {
     ScreenRect windowRect(WindowHandle window) override {
         return window == kNativeApplication ? ScreenRect{} : x11_->windowRect(window);
     }
-    // XWayland moves only its own idea of the pointer (measured on GNOME 43: the screen's
-    // pointer stays), and a click before the next movement would then land where the
+    // XWayland moves only its own idea of the pointer (measured on GNOME 43 and KWin 5.27: the
+    // screen's pointer stays), and a click before the next movement would then land where the
     // pointer was put, not where the user sees it: the pointer stays where it is.
     void setPointerPos(int x, int y) override {
         (void)x;
