@@ -4,7 +4,8 @@
 # keyboard's IBus component), clicking with the shell's own pointer: a pick, a phrase, a
 # take-back of the phrase, the phrase again, Backspace and Enter into a native GTK 4
 # application, and text composed on the composition board and sent; checks what the
-# application received and that the user's IBus engine is back afterwards; a pick and Enter
+# application received and that the user's IBus engine is back afterwards; a pick, a phrase,
+# Backspace and Enter into a native Qt 6 application with QT_IM_MODULE=ibus; a pick and Enter
 # into an X11 application (typed over XTest). Then, through the
 # driver: a Qt application with QT_IM_MODULE=ibus gets text, one without it makes the
 # keyboard say once that nothing took the text; 1,000 distinct CJK characters, some beyond the BMP, arrive complete and in order; a
@@ -147,6 +148,23 @@ else
     [ "$text" = "天下" ] && pass "GTK 4: Send from the composition board" ||
         fail "GTK 4 received '$text' from Send, want 天下"
 fi
+# A native Qt 6 application with QT_IM_MODULE=ibus (IBus's own client there): a pick, a
+# phrase, Backspace and Enter.
+QT_QPA_PLATFORM=wayland QT_IM_MODULE=ibus "$qt_target" --title qt-keyboard >"$work/qt-keyboard.out" 2>/dev/null &
+pids+=($!)
+wait_focused qt-keyboard || fail "qt-keyboard never got the focus"
+sleep 0.5
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+cell_point "$direct" 0 3; click_at     # 華民國
+top_point "$direct" 0 248; click_at    # Backspace
+top_point "$direct" 0 440; click_at    # Enter
+text=$(target_text qt-keyboard)
+[ "$text" = "中華民" ] && pass "Qt with QT_IM_MODULE=ibus: pick, phrase, Backspace, Enter" ||
+    fail "Qt with QT_IM_MODULE=ibus received '$text', want 中華民"
+
 # An X11 application under XWayland: typed over XTest, as on X11.
 GDK_BACKEND=x11 yad --entry --title=x11-gtk >"$work/x11-gtk.out" 2>/dev/null &
 pids+=($!)
