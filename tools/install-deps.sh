@@ -11,6 +11,11 @@ pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli vali
 # Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and
 # Weston with XWayland, Qt's Wayland platform and xkbcommon for its tests.
 pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxkbcommon-dev"
+# GNOME and KDE Plasma: libibus for the IBus route into native applications; a headless
+# gnome-shell (it starts IBus itself) and KWin with IBus's Wayland frontend, GTK 4 through
+# Python's introspection as a native target, for its tests.
+pkgs="$pkgs libibus-1.0-dev ibus ibus-wayland gir1.2-ibus-1.0 gnome-shell kwin-wayland
+      gir1.2-gtk-4.0 python3-gi dbus-daemon libglib2.0-bin"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -104,15 +104,17 @@ int main(int argc, char* argv[]) {
                                  qelvan::reportTableError, settings, &settingsFile, stored);
     if (!keyboard.start()) return 1;
     QTimer::singleShot(0, [&keyboard] { keyboard.showTrayIcon(); });
-    // What this desktop does not let the keyboard do, told once in a box the user can close.
-    const QString notice = keyboard.desktop().userNotice();
-    if (!notice.isEmpty()) {
+    // What this desktop does not let the keyboard do, told once in a box the user can close;
+    // at start, and when the desktop finds it out later.
+    auto tell = [](const QString& notice) {
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Qelvan"), notice,
                                     QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();
-    }
+    };
+    if (const QString notice = keyboard.desktop().userNotice(); !notice.isEmpty()) tell(notice);
+    keyboard.desktop().setNoticeHandler(tell);
     // Once the window is up and drawn, while the user reaches for it: the first pointer
     // movement over a key then finds the composition board's window built.
     QTimer::singleShot(250, [&keyboard] { keyboard.prepareCompositionBoard(); });

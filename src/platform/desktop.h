@@ -63,6 +63,9 @@ class Desktop {
     // Something the user should be told once, when the keyboard starts (what this desktop
     // lets the keyboard do and what not); empty when there is nothing to tell.
     virtual QString userNotice() { return {}; }
+    // Where to tell the user, while the keyboard runs, of something that kept its keys from
+    // arriving (each kind once).
+    virtual void setNoticeHandler(std::function<void(const QString&)> handler) { (void)handler; }
 };
 
 }  // namespace qelvan

@@ -33,7 +33,8 @@ expected="/usr/bin/qelvan
 /usr/share/doc/qelvan/changelog.gz
 /usr/share/man/man1/qelvan.1.gz
 /usr/share/metainfo/io.github.qelvan.Qelvan.metainfo.xml
-/usr/share/icons/hicolor/scalable/apps/qelvan.svg"
+/usr/share/icons/hicolor/scalable/apps/qelvan.svg
+/usr/share/ibus/component/qelvan.xml"
 icon_sizes="16 22 24 32 48 64 128 256 512"
 for size in $icon_sizes; do
     expected="$expected
@@ -72,6 +73,17 @@ done
 grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/qelvan.svg" &&
     grep -q '<path' "$root/usr/share/icons/hicolor/scalable/apps/qelvan.svg" ||
     fail "the scalable icon is not an SVG drawing"
+
+step "the IBus component"
+# IBus reads the file when it starts: well-formed, with the engine the keyboard switches in.
+/usr/bin/python3 - "$root/usr/share/ibus/component/qelvan.xml" <<'PY' || fail "the IBus component file is not what IBus reads"
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "component", root.tag
+assert root.findtext("name") == "io.github.qelvan.Qelvan.IBus", root.findtext("name")
+assert [e.findtext("name") for e in root.iter("engine")] == ["qelvan"]
+PY
 
 step "desktop entries"
 for entry in $entries; do

@@ -1,11 +1,15 @@
 // Which desktop backend runs, chosen when the program starts: in a Wayland session whose
 // compositor offers virtual keyboards and the list of toplevels, the Wayland backend; in any
-// other Wayland session the X11 backend, which reaches only the X11 applications there, and a
-// notice saying so; outside Wayland the X11 backend. QELVAN_DESKTOP=x11 forces X11.
+// other Wayland session (GNOME, KDE Plasma) the IBus route for native applications beside
+// XTest for X11 ones, when the user's IBus daemon answers and knows our engine; failing that
+// the X11 backend, which reaches only the X11 applications there, and a notice saying why;
+// outside Wayland the X11 backend. QELVAN_DESKTOP=x11 forces X11.
 
 #include <QByteArray>
 #include <QtGlobal>
 
+#include "platform/ibus/ibus_backend.h"
+#include "platform/ibus/ibus_route.h"
 #include "platform/platform.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_session.h"
@@ -32,6 +36,19 @@ std::shared_ptr<wayland::WaylandSession> typingSession() {
     return session && session->canType() ? session : nullptr;
 }
 
+// The IBus route of the process, connected on first use; null (and why in *problem) where it
+// cannot type.
+std::shared_ptr<ibus::IbusRoute> ibusRoute(QString* problem) {
+    static std::weak_ptr<ibus::IbusRoute> current;
+    static QString lastProblem;
+    if (auto route = current.lock()) return route;
+    if (!inWaylandSession() || x11Forced() || typingSession()) return nullptr;
+    auto route = ibus::IbusRoute::connect(&lastProblem);
+    current = route;
+    if (problem) *problem = lastProblem;
+    return route;
+}
+
 // An X11 desktop in a Wayland session that lets it reach only X11 applications.
 class LimitedDesktop : public Desktop {
   public:
@@ -52,6 +69,21 @@ class LimitedDesktop : public Desktop {
     std::unique_ptr<Desktop> x11_;
     QString notice_;
 };
+
+const char kNoIbusNotice[] =
+    "在這個桌面上，Qelvan 經由 IBus 輸入到一般應用程式，但 IBus 沒有在執行，"
+    "所以目前只能輸入到 X11 應用程式。請安裝並啟用 IBus（例如執行 im-config -n ibus "
+    "後重新登入）。\n\n"
+    "On this desktop Qelvan types into native applications through IBus, and IBus is not "
+    "running, so for now it reaches only X11 applications. Install and enable IBus (for "
+    "example run im-config -n ibus, then log in again).";
+
+const char kNoEngineNotice[] =
+    "IBus 不認得 Qelvan 的輸入引擎，所以目前只能輸入到 X11 應用程式。"
+    "請安裝 Qelvan 套件（或執行 cmake --install），然後執行 ibus restart 或重新登入。\n\n"
+    "IBus does not know Qelvan's engine, so for now Qelvan reaches only X11 applications. "
+    "Install the Qelvan package (or run cmake --install), then run ibus restart or log in "
+    "again.";
 
 const char kLimitedNotice[] =
     "在這個桌面上，Qelvan 只能輸入到 X11 應用程式。"
@@ -74,16 +106,25 @@ std::unique_ptr<Desktop> createSystemDesktop() {
     if (auto session = typingSession())
         return wayland::createWaylandDesktop(std::move(session), std::move(x11));
     if (!inWaylandSession() || x11Forced()) return x11;
+    QString problem;
+    if (auto route = ibusRoute(&problem)) return ibus::createIbusDesktop(route, std::move(x11));
     auto session = wayland::WaylandSession::shared();
     const std::string missing = session ? session->missingGlobals() : "a connection";
-    qWarning("qelvan: this Wayland compositor lacks %s; typing reaches only X11 applications",
-             missing.c_str());
-    return std::make_unique<LimitedDesktop>(std::move(x11), QString::fromUtf8(kLimitedNotice));
+    qWarning(
+        "qelvan: this Wayland compositor lacks %s, and %s; typing reaches only X11 "
+        "applications",
+        missing.c_str(), qPrintable(problem));
+    const char* notice = problem.startsWith(QLatin1String("no IBus"))              ? kNoIbusNotice
+                         : problem.startsWith(QLatin1String("IBus does not know")) ? kNoEngineNotice
+                                                                                   : kLimitedNotice;
+    return std::make_unique<LimitedDesktop>(std::move(x11), QString::fromUtf8(notice));
 }
 
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
     if (auto session = typingSession())
         return wayland::createWaylandKeystrokeSender(std::move(session));
+    if (auto route = ibusRoute(nullptr))
+        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender());
     return createX11KeystrokeSender();
 }
 

@@ -606,10 +606,13 @@ class Typist {
     void writeSlots(const std::vector<Slot*>& changed) {
         if (changed.empty()) return;
         SignalBlock block;
-        XkbDescPtr xkb = xkbEvent_ >= 0
+        XkbDescPtr xkb = xkbEvent_ >= 0 && !coreMappingOnly_
                              ? XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd)
                              : nullptr;
         if (xkb) {
+            // XWayland under GNOME refuses the XKB request (BadValue: its keymap is clipped
+            // from keycodes above 255): from then on one core request a slot.
+            IgnoreErrors refused(dpy_);
             XkbMapChangesRec changes{};
             int oneLevel[XkbNumKbdGroups] = {XkbOneLevelIndex};
             for (Slot* s : changed) {
@@ -627,7 +630,9 @@ class Typist {
             ownChangeCount_ = changes.num_key_syms;
             XkbChangeMap(dpy_, xkb, &changes);
             XkbFreeKeyboard(xkb, 0, True);
-        } else {
+            coreMappingOnly_ = refused.anyFailed();
+        }
+        if (!xkb || coreMappingOnly_) {
             for (Slot* s : changed) {
                 KeySym syms[2] = {s->sym, s->sym};
                 XChangeKeyboardMapping(dpy_, s->code, s->bound() ? 2 : 1, syms, 1);
@@ -652,7 +657,8 @@ class Typist {
     std::mutex mutex_;
     Display* dpy_;
     Window root_ = 0;
-    int xkbEvent_ = -1;  // XKB's event type, or -1 without XKB
+    int xkbEvent_ = -1;             // XKB's event type, or -1 without XKB
+    bool coreMappingOnly_ = false;  // the server refused XKB keymap changes
     int ownChangeFirst_ = -1;
     int ownChangeCount_ = 0;
     Atom wmProtocols_ = 0;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/keystroke_sender.h"
+
+namespace qelvan::ibus {
+
+class IbusRoute;
+
+// The desktop of a Wayland compositor without virtual keyboards for clients (GNOME, KDE
+// Plasma), where native applications are reached through IBus: the keyboard's own windows
+// and the X11 applications are X11 windows under XWayland, handled by the X11 desktop given.
+std::unique_ptr<Desktop> createIbusDesktop(std::shared_ptr<IbusRoute> route,
+                                           std::unique_ptr<Desktop> x11);
+// Types into the application in front: an X11 one through the X11 sender given, a native one
+// through IBus.
+std::unique_ptr<KeystrokeSender> createIbusKeystrokeSender(std::shared_ptr<IbusRoute> route,
+                                                           std::unique_ptr<KeystrokeSender> x11);
+
+}  // namespace qelvan::ibus

@@ -1,0 +1,182 @@
+#!/bin/bash
+# run-kwin.sh: runs a command in a private headless KWin session (Wayland) of its own, with
+# IBus and its Wayland frontend as KWin's input method, as KDE Plasma users set it up.
+#
+#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--no-input-method] COMMAND [ARGS...]
+#
+# Starts a session bus, ibus-daemon (with the component FILE added to the ones it reads from
+# /usr/share/ibus/component, and xkb:us::eng as the user's engine), then kwin_wayland
+# --virtual (1280x800) with XWayland on sockets made here and /usr/libexec/ibus-wayland as its
+# input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root). kwin_wayland carries a file
+# capability these sandboxes cannot grant, so a plain copy of it runs. Runs COMMAND as that
+# user with WAYLAND_DISPLAY, DISPLAY, IBUS_ADDRESS, XDG_RUNTIME_DIR, HOME and
+# DBUS_SESSION_BUS_ADDRESS set. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE)
+# when kwin_wayland, IBus, its Wayland frontend or XWayland is not installed, 1 when the
+# session does not start.
+set -u
+
+component=
+if [ "${1:-}" = --ibus-component ]; then
+    component=$2
+    shift 2
+fi
+input_method=/usr/libexec/ibus-wayland
+if [ "${1:-}" = --no-input-method ]; then
+    input_method=
+    shift
+fi
+skip() { echo "run-kwin: $1 is not installed; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
+command -v kwin_wayland >/dev/null || skip "kwin_wayland (kwin-wayland)"
+command -v ibus-daemon >/dev/null || skip "ibus-daemon (ibus)"
+[ -x /usr/libexec/ibus-wayland ] || skip "ibus-wayland"
+command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
+command -v dbus-daemon >/dev/null || skip dbus-daemon
+if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-component FILE] COMMAND [ARGS...]" >&2; exit 2; fi
+
+[ -d /tmp/.X11-unix ] || { mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
+# IBus names its address file after the machine id, which a fresh container may lack.
+if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
+    [ "$(id -u)" = 0 ] && command -v dbus-uuidgen >/dev/null && dbus-uuidgen --ensure=/etc/machine-id
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
+chmod 755 "$work"
+mkdir -m 700 "$work/run" "$work/home"
+mkdir -m 755 "$work/bin"
+cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" && chmod 755 "$work/bin/kwin_wayland"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv (util-linux)"
+    chown 65534:65534 "$work/run" "$work/home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+# A free X display number for XWayland.
+n=50
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in $(grep -lz "^XDG_RUNTIME_DIR=$work/run\$" /proc/[0-9]*/environ 2>/dev/null |
+        cut -d/ -f3); do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+wait_for() {
+    local tries=$1
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY IBUS_ADDRESS
+export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE NO_AT_BRIDGE=1 GTK_A11Y=none
+if [ -n "$component" ]; then
+    mkdir -m 755 "$work/component"
+    cp "$component" "$work/component/" && chmod 644 "$work/component/"*
+    export IBUS_COMPONENT_PATH="/usr/share/ibus/component:$work/component"
+fi
+
+cat >"$work/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/run/session-bus</listen>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+chmod 644 "$work/session.conf"
+"${as_user[@]}" dbus-daemon --config-file="$work/session.conf" --nofork --nopidfile \
+    >"$work/session-bus.log" 2>&1 &
+pids+=($!)
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/session-bus"
+wait_for 50 test -S "$work/run/session-bus" || { echo "run-kwin: no session bus" >&2; exit 1; }
+
+export DISPLAY=":$n" WAYLAND_DISPLAY=wayland-qelvan
+# IBus first (KWin's input method connects to it); it must keep a parent.
+"${as_user[@]}" ibus-daemon --panel disable --xim=false >"$work/ibus.log" 2>&1 &
+pids+=($!)
+address_file() { ls "$work"/home/.config/ibus/bus/*-unix-"$n" 2>/dev/null | head -n1; }
+has_address() { [ -n "$(address_file)" ]; }
+wait_for 100 has_address || { echo "run-kwin: IBus did not start" >&2; cat "$work/ibus.log" >&2; exit 1; }
+IBUS_ADDRESS=$(sed -n 's/^IBUS_ADDRESS=//p' "$(address_file)")
+export IBUS_ADDRESS
+
+# XWayland's sockets and lock file, handed to KWin.
+"${as_user[@]}" /usr/bin/python3 - "$n" "$work/bin/kwin_wayland" "$input_method" \
+    >"$work/compositor.log" 2>&1 <<'EOF' &
+import os, socket, sys
+n, kwin, input_method = sys.argv[1], sys.argv[2], sys.argv[3]
+sockets = []
+for path in ("/tmp/.X11-unix/X" + n, "\0/tmp/.X11-unix/X" + n):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.bind(path)
+    s.listen(16)
+    os.set_inheritable(s.fileno(), True)
+    sockets.append(s)
+with open("/tmp/.X%s-lock" % n, "w") as lock:
+    lock.write("%10d\n" % os.getpid())
+args = [kwin, "--virtual", "--width", "1280", "--height", "800", "--socket", "wayland-qelvan",
+        "--xwayland", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
+        "--xwayland-display", ":" + n]
+if input_method:
+    args += ["--inputmethod", input_method]
+for s in sockets:
+    args += ["--xwayland-fd", str(s.fileno())]
+os.execv(kwin, args)
+EOF
+pids+=($!)
+if ! wait_for 200 test -S "$work/run/wayland-qelvan"; then
+    echo "run-kwin: kwin_wayland did not start:" >&2
+    cat "$work/compositor.log" >&2
+    exit 1
+fi
+wait_for 150 "${as_user[@]}" xprop -root _NET_SUPPORTING_WM_CHECK ||
+    { echo "run-kwin: no XWayland" >&2; cat "$work/compositor.log" >&2; exit 1; }
+# KWin starts its input method once XWayland runs.
+ibus_wayland() {
+    grep -lz "^XDG_RUNTIME_DIR=$work/run\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 |
+        while read -r pid; do grep -qz ibus-wayland "/proc/$pid/cmdline" && echo "$pid"; done | grep -q .
+}
+[ -z "$input_method" ] || wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
+# The user's engine (ibus also sets the X keymap, so once XWayland runs).
+wait_for 50 "${as_user[@]}" ibus engine xkb:us::eng || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
+
+args=()
+for arg in "$@"; do
+    if [ -f "$arg" ]; then
+        cp -p "$arg" "$work/bin/"
+        chmod a+rx "$work/bin/$(basename "$arg")"
+        args+=("$work/bin/$(basename "$arg")")
+    elif [ -d "$arg" ]; then
+        cp -rp "$arg" "$work/bin/"
+        chmod -R a+rX "$work/bin/$(basename "$arg")"
+        args+=("$work/bin/$(basename "$arg")")
+    else
+        args+=("$arg")
+    fi
+done
+
+set -m
+"${as_user[@]}" "${args[@]}" &
+cmd=$!
+set +m
+pids+=($cmd)
+wait "$cmd"
+exit $?

@@ -1,0 +1,281 @@
+#!/bin/bash
+# test-gnome-keyboard.sh QELVAN DRIVER GTK4_ENTRY QT_TARGET TABLES: uses the keyboard as a person would
+# in a headless GNOME Shell session (run it through tests/desktop/run-gnome.sh with the
+# keyboard's IBus component), clicking with the shell's own pointer: a pick, a phrase, a
+# take-back of the phrase, the phrase again, Backspace and Enter into a native GTK 4
+# application, and text composed on the composition board and sent; checks what the
+# application received and that the user's IBus engine is back afterwards; a pick, a phrase,
+# Backspace and Enter into a native Qt 6 application with QT_IM_MODULE=ibus; a pick and Enter
+# into an X11 application (typed over XTest). Then, through the
+# driver: a Qt application with QT_IM_MODULE=ibus gets text, one without it makes the
+# keyboard say once that nothing took the text; 1,000 distinct CJK characters, some beyond the BMP, arrive complete and in order; a
+# keyboard killed in the middle of its sends leaves the user's engine back at its next start;
+# the edit keys forwarded through IBus each do what they do.
+set -u
+qelvan=$1
+driver=$2
+gtk4_entry=$3
+qt_target=$4
+tables=$5
+eval_js() { "$QELVAN_GNOME_EVAL" "$1"; }
+
+command -v xdotool >/dev/null || { echo "xdotool is not installed; skipping" >&2; exit 77; }
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "4.0")' 2>/dev/null ||
+    { echo "GTK 4's introspection data (gir1.2-gtk-4.0) is not installed; skipping" >&2; exit 77; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-gnome-keyboard.XXXXXX")
+cp "$tables"/*.txt "$work"/
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "ok:   $*"; }
+
+user_engine=$(ibus engine)
+[ -n "$user_engine" ] || { echo "IBus has no global engine"; exit 1; }
+
+# The shell's virtual pointer (run-gnome.sh made it).
+move() {
+    eval_js "global._qelvanPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), $1, $2); 1" >/dev/null
+    sleep 0.1
+}
+click() {
+    local b=${1:-1}
+    eval_js "const {Clutter, GLib} = imports.gi; const p = global._qelvanPointer;
+        p.notify_button(GLib.get_monotonic_time(), $b, Clutter.ButtonState.PRESSED);
+        p.notify_button(GLib.get_monotonic_time(), $b, Clutter.ButtonState.RELEASED); 1" >/dev/null
+    sleep 0.3
+}
+focused_title() { eval_js 'global.display.focus_window ? global.display.focus_window.title : ""'; }
+wait_focused() {
+    local i
+    for ((i = 0; i < 100; i++)); do [ "$(focused_title)" = "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
+# start_target TITLE: a native GTK 4 text field printing its text on Enter into $work/TITLE.out.
+start_target() {
+    GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" "$1" >"$work/$1.out" 2>"$work/$1.err" &
+    pids+=($!)
+    wait_focused "$1" || fail "$1 never got the focus"
+    sleep 0.5  # the field takes text input a moment after the window has the focus
+}
+target_text() {
+    local tries=50
+    while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    tail -n1 "$work/$1.out"
+}
+
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    WX=$X WY=$Y
+}
+key_point() { geometry "$1"; local k=$(($3 - 1000)); PX=$((WX + 216 + 32 * (k / 11) + 16)); PY=$((WY + $2 + 32 + 16 * (k % 11) + 8)); }
+cell_point() { geometry "$1"; PX=$((WX + 8 + 32 * ($3 % 6) + 16)); PY=$((WY + $2 + 40 + 24 * ($3 / 6) + 12)); }
+top_point() { geometry "$1"; PX=$((WX + $3 + 8)); PY=$((WY + $2 + 8 + 8)); }
+# Onto the point in two movements, as a hand arrives: XWayland gives a button to the window
+# the pointer entered only after a movement inside it.
+point() { move $((PX - 2)) $((PY - 1)); move "$PX" "$PY"; }
+click_at() { point; click "${1:-1}"; }
+switched_from() {
+    local i shown
+    for ((i = 0; i < 50; i++)); do
+        shown=$(xdotool search --onlyvisible --classname '^qelvan$' | head -n1)
+        [ -n "$shown" ] && [ "$shown" != "$1" ] && break
+        sleep 0.1
+    done
+    echo "$shown"
+}
+
+start_target first-gtk
+(cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
+qpid=$!
+pids+=($qpid)
+direct=$(timeout 30 xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
+[ -n "$direct" ] || { echo "FAIL: no keyboard window"; cat "$work/qelvan.log"; exit 1; }
+sleep 0.5
+[ "$(focused_title)" = first-gtk ] || fail "the keyboard took the focus from first-gtk: '$(focused_title)'"
+
+# 中, the phrase 華民國, its take-back (a right-click on the grid), 文 from the phrases shown
+# again, Backspace, Enter: every change of the field is checked.
+top_point "$direct" 0 -100; point   # from outside onto the keys: the target is captured
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+cell_point "$direct" 0 3; click_at     # 華民國
+cell_point "$direct" 0 10; click_at 3  # take-back: three Backspaces
+sleep 0.3
+cell_point "$direct" 0 2; click_at     # 文 of the phrases shown again
+top_point "$direct" 0 248; click_at    # Backspace
+[ "$(focused_title)" = first-gtk ] || fail "the focus moved to '$(focused_title)'"
+top_point "$direct" 0 440; click_at    # Enter
+text=$(target_text first-gtk)
+changes=$(grep -v '^key ' "$work/first-gtk.err" | cut -d' ' -f2- | tr '\n' '|')
+[ "$text" = "中" ] && [ "$changes" = "中|中華民國|中華民|中華|中|中文|中|" ] &&
+    pass "GTK 4: pick, phrase, take-back, pick, Backspace, Enter" ||
+    fail "GTK 4 received '$text' after the changes $changes; want 中 after 中|中華民國|中華民|中華|中|中文|中|"
+[ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine $user_engine is back" ||
+    fail "the global engine is $(ibus engine), not $user_engine"
+
+# 天下 composed on the board and sent, then Enter from the direct window.
+start_target send-gtk
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click 3
+board=$(switched_from "$direct")
+if [ -z "$board" ] || [ "$board" = "$direct" ]; then
+    fail "the composition board did not show"
+else
+    top_point "$board" 80 -100; point
+    key_point "$board" 80 1010; point
+    cell_point "$board" 80 1; click_at     # 天
+    cell_point "$board" 80 0; click_at     # 下
+    top_point "$board" 80 368; click_at; sleep 0.3   # Send
+    key_point "$board" 80 1020; point
+    click 3
+    [ "$(switched_from "$board")" = "$direct" ] || fail "the direct window did not come back"
+    sleep 0.2
+    top_point "$direct" 0 -100; point
+    key_point "$direct" 0 1030; point
+    top_point "$direct" 0 440; click_at    # Enter
+    text=$(target_text send-gtk)
+    [ "$text" = "天下" ] && pass "GTK 4: Send from the composition board" ||
+        fail "GTK 4 received '$text' from Send, want 天下"
+fi
+# A native Qt 6 application with QT_IM_MODULE=ibus (IBus's own client there): a pick, a
+# phrase, Backspace and Enter.
+QT_QPA_PLATFORM=wayland QT_IM_MODULE=ibus "$qt_target" --title qt-keyboard >"$work/qt-keyboard.out" 2>/dev/null &
+pids+=($!)
+wait_focused qt-keyboard || fail "qt-keyboard never got the focus"
+sleep 0.5
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+cell_point "$direct" 0 3; click_at     # 華民國
+top_point "$direct" 0 248; click_at    # Backspace
+top_point "$direct" 0 440; click_at    # Enter
+text=$(target_text qt-keyboard)
+[ "$text" = "中華民" ] && pass "Qt with QT_IM_MODULE=ibus: pick, phrase, Backspace, Enter" ||
+    fail "Qt with QT_IM_MODULE=ibus received '$text', want 中華民"
+
+# An X11 application under XWayland: typed over XTest, as on X11.
+GDK_BACKEND=x11 yad --entry --title=x11-gtk >"$work/x11-gtk.out" 2>/dev/null &
+pids+=($!)
+wait_focused x11-gtk || fail "x11-gtk never got the focus"
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+top_point "$direct" 0 440; click_at    # Enter
+text=$(target_text x11-gtk)
+[ "$text" = "中" ] && pass "X11 application: a pick and Enter over XTest" ||
+    fail "the X11 application received '$text', want 中"
+
+top_point "$direct" 0 552; click_at        # close
+for _ in $(seq 30); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$qpid" 2>/dev/null && fail "close did not end the program" || pass "closed"
+[ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine is back after the keyboard closed" ||
+    fail "the global engine is $(ibus engine) after close, not $user_engine"
+
+[ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; }
+
+# The edit keys, forwarded through IBus: each does what it does, in order with the text.
+start_target keys
+last_text() { grep -v '^key ' "$work/keys.err" | tail -n1 | cut -d' ' -f2-; }
+keys_seen() { grep -c "^key $1\$" "$work/keys.err"; }
+while IFS='|' read -r sequence want key; do
+    before=$(keys_seen "$key")
+    printf '%s\n' "$sequence" | "$driver" --stdin >/dev/null || fail "the driver failed on $sequence"
+    for _ in $(seq 20); do [ "$(keys_seen "$key")" -gt "$before" ] && break; sleep 0.05; done
+    sleep 0.1
+    if [ "$(keys_seen "$key")" -gt "$before" ] && { [ -z "$want" ] || [ "$(last_text)" = "$want" ]; }; then
+        pass "$key forwarded: '$sequence' leaves '$(last_text)'"
+    else
+        fail "'$sequence' left '$(last_text)' (want '$want'), $key seen $(keys_seen "$key") times"
+    fi
+done <<'TABLE'
+abc{BS}|ab|BackSpace
+{LEFT}X|aXb|Left
+{RIGHT}Y|aXbY|Right
+{LEFT}{LEFT}{DEL}|aXY|Delete
+{ESC}|aXY|Escape
+{UP}||Up
+{DOWN}||Down
+{ENTER}||Return
+{TAB}||Tab
+TABLE
+
+# 1,000 distinct characters, 50 of them beyond the BMP, one a send, the sends one after the
+# other at once as the keyboard's come, then Enter.
+start_target many
+/usr/bin/python3 -c '
+chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
+for c in chars: print(c)
+print("{ENTER}")' >"$work/many.in"
+"$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
+want=$(head -n1000 "$work/many.in" | tr -d '\n')
+text=$(target_text many)
+if [ "$text" = "$want" ]; then
+    pass "1,000 distinct characters arrived complete and in order"
+else
+    fail "of 1,000 characters ${#text} arrived; the first difference at $(/usr/bin/python3 -c '
+import sys; a, b = sys.argv[1], sys.argv[2]
+print(next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b))))' "$text" "$want")"
+fi
+[ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine is back after the sends" ||
+    fail "the global engine is $(ibus engine) after the sends, not $user_engine"
+
+# Qt 6 on GNOME: with QT_IM_MODULE=ibus it is IBus's own client and gets the text; without
+# it, nothing takes the text, and the user is told once.
+QT_QPA_PLATFORM=wayland QT_IM_MODULE=ibus "$qt_target" --title qt-ibus >"$work/qt-ibus.out" 2>/dev/null &
+pids+=($!)
+wait_focused qt-ibus || fail "qt-ibus never got the focus"
+sleep 0.5
+sent=$("$driver" "中文" "{BS}" "𠀀{ENTER}" 2>&1 | tr '\n' ' ')
+text=$(target_text qt-ibus)
+[ "$text" = "中𠀀" ] && pass "Qt with QT_IM_MODULE=ibus: $sent" ||
+    fail "Qt with QT_IM_MODULE=ibus received '$text' ($sent), want 中𠀀"
+QT_QPA_PLATFORM=wayland QT_IM_MODULE= "$qt_target" --title qt-plain >"$work/qt-plain.out" 2>/dev/null &
+pids+=($!)
+wait_focused qt-plain || fail "qt-plain never got the focus"
+sleep 0.5
+told=$("$driver" "中" "文" 2>&1)
+if [ "$(grep -c '^notice: The application in front takes no text' <<<"$told")" = 1 ]; then
+    pass "Qt without QT_IM_MODULE=ibus: told once that nothing took the text"
+else
+    fail "Qt without QT_IM_MODULE=ibus: the driver said: $told"
+fi
+[ "$(ibus engine)" = "$user_engine" ] || fail "the global engine is $(ibus engine) after a send nobody took"
+
+# Killed in the middle of a send (with our engine switched in: text after a key waits a
+# moment, so a send of keys and text between them keeps it in for a while), the user's
+# engine is back at the latest when the keyboard next starts. IBus 1.5.27 itself may crash
+# when the engine's process dies during a switch (a fault of ibus-daemon, SIGSEGV): that is
+# told, not counted.
+daemon=$(pgrep -u "$(id -u)" -x ibus-daemon | head -n1)
+long_send=$(printf '字{LEFT}%.0s' $(seq 40))
+printf '%s\n' "$long_send" | "$driver" --stdin >/dev/null 2>&1 &
+dpid=$!
+sleep 0.8
+kill -9 "$dpid" 2>/dev/null
+wait "$dpid" 2>/dev/null
+after_kill=$(ibus engine 2>/dev/null)
+sleep 0.5
+if ! kill -0 "$daemon" 2>/dev/null; then
+    echo "note: ibus-daemon crashed when the engine's process was killed (IBus's own fault)"
+else
+    "$driver" >/dev/null || fail "the driver did not start again"
+    [ "$(ibus engine)" = "$user_engine" ] &&
+        pass "killed mid-send (global engine then: '${after_kill:-none}'), the next start has $user_engine back" ||
+        fail "killed mid-send (global engine then: '${after_kill:-none}'), after a new start the global engine is $(ibus engine)"
+fi
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]

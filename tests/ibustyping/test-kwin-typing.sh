@@ -1,0 +1,77 @@
+#!/bin/bash
+# test-kwin-typing.sh DRIVER GTK4_ENTRY QT_TARGET: in a headless KWin whose input method is
+# IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with the keyboard's IBus
+# component), what the keyboard sends through IBus reaches a native GTK 4 and a native Qt 6
+# application: text beyond the BMP, Backspace and Enter, 1,000 distinct characters in order;
+# and the user's engine is back afterwards. One application at a time: KWin 5.27 drops the
+# input method of a GTK 4 field focused after another application mapped (a fault of KWin).
+set -u
+driver=$1
+gtk4_entry=$2
+qt_target=$3
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "4.0")' 2>/dev/null ||
+    { echo "GTK 4's introspection data (gir1.2-gtk-4.0) is not installed; skipping" >&2; exit 77; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin-typing.XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "ok:   $*"; }
+user_engine=$(ibus engine)
+
+target_text() {
+    local tries=50
+    while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    tail -n1 "$work/$1.out"
+}
+# send LINE...: each line one send, a moment apart as clicks are.
+send() {
+    local line
+    for line in "$@"; do
+        printf '%s\n' "$line" | "$driver" --stdin >>"$work/driver.log" 2>&1 || fail "the driver failed on $line"
+        sleep 0.2
+    done
+}
+
+for kind in gtk qt; do
+    if [ $kind = gtk ]; then
+        GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" $kind >"$work/$kind.out" 2>/dev/null &
+    else
+        QT_QPA_PLATFORM=wayland "$qt_target" --title $kind >"$work/$kind.out" 2>/dev/null &
+    fi
+    app=$!
+    pids+=($app)
+    sleep 2  # mapped and focused: KWin focuses a new window
+    send "中文" "𠀀字" "{BS}" "{ENTER}"
+    text=$(target_text $kind)
+    [ "$text" = "中文𠀀" ] && pass "$kind: text, Backspace, Enter through ibus-wayland ($(tail -n1 "$work/driver.log"))" ||
+        fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+    kill "$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+done
+
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>/dev/null &
+pids+=($!)
+sleep 2
+/usr/bin/python3 -c '
+chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
+for c in chars: print(c)' >"$work/many.in"
+"$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
+sleep 0.3
+send "{ENTER}"
+text=$(target_text many)
+[ "$text" = "$(tr -d '\n' <"$work/many.in")" ] && pass "1,000 distinct characters arrived complete and in order" ||
+    fail "of 1,000 characters ${#text} arrived"
+[ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine $user_engine is back" ||
+    fail "the global engine is $(ibus engine), not $user_engine"
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]

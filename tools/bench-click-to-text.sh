@@ -1,0 +1,28 @@
+#!/bin/bash
+# Click-to-text on the three kinds of desktop, in one run: Xvfb with openbox (XTest into a GTK 4
+# application under X11), headless GNOME Shell and headless KWin with ibus-wayland (IBus into
+# a native GTK 4 application). Each round clicks a cell of the keyboard over XTest and times
+# until the application's field has the character; the keyboard's own pause before typing
+# (0.046 s) and starting xdotool (3-7 ms) are part of it.
+#
+#   tools/bench-click-to-text.sh [BUILD_FOLDER [ROUNDS]]     default build, 9
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$top/build}")
+rounds=${2:-9}
+cmake --build "$build" -j2 --target qelvan >/dev/null || exit 1
+measure=$top/bench/click-to-text/measure.sh
+args=("$build/src/qelvan" "$top/tests/ibustyping/gtk4-entry.py" "$top/tests/keyboard-desktop/tables" "$rounds")
+component=$build/packaging/ibus/qelvan.xml
+summary() {
+    sort -n | awk -v name="$1" '
+        /^[0-9]+$/ { v[n++] = $1 } /lost/ { lost++ }
+        END { if (n == 0) { printf "%-34s no figures\n", name; exit }
+              printf "%-34s median %3d ms  min %3d  max %3d  (%d rounds, %d lost)\n",
+                     name, v[int((n - 1) / 2)], v[0], v[n - 1], n, lost }'
+}
+"$top/tests/desktop/run-desktop.sh" "$measure" "${args[@]}" x11 2>/dev/null | summary "Xvfb + openbox, XTest"
+"$top/tests/desktop/run-gnome.sh" --ibus-component "$component" "$measure" "${args[@]}" wayland \
+    2>/dev/null | summary "GNOME Shell 43, IBus"
+"$top/tests/desktop/run-kwin.sh" --ibus-component "$component" "$measure" "${args[@]}" wayland \
+    2>/dev/null | summary "KWin 5.27 + ibus-wayland, IBus"
