@@ -16,6 +16,8 @@ QPixmap backgroundTexture(int width, int height);
 // The shuttle on its launch pad; the composition board's carries an up-arrow mark.
 QIcon keyboardIcon(bool withUpArrowMark);
 // Pointer over the Send button: a black arrow pointing up in a yellow frame.
-QCursor sendCursor();
+QCursor sendCursor(double scale = 1);
+// The arrow, four-way arrow or text pointer drawn at the given scale of the usual 32 pixels.
+QCursor drawnCursor(Qt::CursorShape shape, double scale);
 
 }  // namespace qelvan

@@ -15,7 +15,7 @@ TEST(Zoom, ThePointerLandsInsideTheIntendedControlAtEverySize) {
         for (KeyboardWindow* w : {&kb.direct(), &kb.board()}) {
             EXPECT_EQ(w->width(), int(std::lrint(575 * zoom))) << zoom;
             kb.desktop->rects[w->handle()] = rect;
-            auto landsIn = [&](PointerGoal goal, const QWidget& control) {
+            auto landsIn = [&](PointerGoal goal, const ControlButton& control) {
                 kb.desktop->pointerMoves.clear();
                 kb.side(*w).placePointer(goal);
                 ASSERT_EQ(kb.desktop->pointerMoves.size(), 1u);
