@@ -236,7 +236,7 @@ QAccessibleInterface* keyboardWindowFactory(const QString& className, QObject* o
 }
 
 QAccessibleInterface* childFor(QWidget* surface, const ControlButton& control) {
-    if (!QAccessible::isActive() || !qobject_cast<KeyboardWindow*>(surface)) return nullptr;
+    if (!qobject_cast<KeyboardWindow*>(surface)) return nullptr;
     auto* window = static_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(surface));
     return window ? window->childOf(control) : nullptr;
 }
@@ -252,6 +252,8 @@ void installKeyboardAccessibility() {
 }
 
 void controlNameChanged(QWidget* surface, const ControlButton& control) {
+    // Names change at every hover: nothing is made for them while no client listens.
+    if (!QAccessible::isActive()) return;
     if (QAccessibleInterface* child = childFor(surface, control)) {
         QAccessibleEvent event(child, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
