@@ -575,6 +575,10 @@ void KeyboardWindow::paintEvent(QPaintEvent* event) {
     const QRect dirty = event->rect();
     for (const Placed& placed : placed_)
         if (placed.control->geometry().intersects(dirty)) placed.control->paint(p);
+    if (!drawn_) {
+        drawn_ = true;
+        emit drawn();
+    }
 }
 
 }  // namespace qelvan

@@ -121,6 +121,8 @@ class KeyboardWindow : public QWidget {
     void targetWanted();
     // The user dragged the window to a new place.
     void dragged();
+    // The window was drawn for the first time.
+    void drawn();
     // The pointer is over a control that dwell clicking can click, or over none.
     void pointerAt(std::optional<DwellTarget> target, QPoint globalPosition);
 
@@ -172,6 +174,7 @@ class KeyboardWindow : public QWidget {
     std::optional<std::pair<Level, Scheme>> drawnBoard_;
     std::optional<int> drawnHighlight_;
     bool minimisedToTaskbar_ = false;
+    bool drawn_ = false;
     QPixmap background_;
     PointerShape pointer_ = PointerShape::Window;
     // Background drag: the pointer's offset from the window corner while the left button is held.

@@ -86,7 +86,9 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
             EXPECT_EQ(cell->rect().topLeft(), w->mapToGlobal(w->cell(c).pos())) << c;
         }
         EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Name), "中");
-        // The hover hints: a cell's hint, a key's group title, a control's tip.
+        // The hover hints: a cell's hint, a key's group title, a control's tip (with the hint
+        // list read, as it is once the window has been drawn).
+        kb.model(*w);
         EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Description), "ㄓㄨㄥ");
         EXPECT_EQ(childOf(*w, w->key(10))->text(QAccessible::Description),
                   kb.model(*w).boardTables().titles[10]);

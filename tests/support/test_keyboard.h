@@ -132,7 +132,11 @@ class TestKeyboard {
     KeyboardSide& side(KeyboardWindow& w) {
         return w.isComposition() ? app->board() : app->direct();
     }
-    const KeyboardModel& model(KeyboardWindow& w) { return side(w).model; }
+    // The model once the window's start-up is over, the lists read after the first drawing too.
+    const KeyboardModel& model(KeyboardWindow& w) {
+        app->readPhrases(side(w));
+        return side(w).model;
+    }
     void setTarget(KeyboardWindow& w, WindowHandle target) { side(w).target.setWindow(target); }
     WindowHandle target(KeyboardWindow& w) { return side(w).target.window(); }
 
