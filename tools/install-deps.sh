@@ -10,6 +10,8 @@ pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli vali
 # Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and
 # Weston with XWayland, Qt's Wayland platform and xkbcommon for its tests.
 pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxkbcommon-dev"
+# Accessibility: the AT-SPI bus and a client for the desktop test of the keyboard's controls.
+pkgs="$pkgs at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon libglib2.0-bin"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -184,7 +184,8 @@ class WindowAccessible : public QAccessibleWidget {
     QAccessibleInterface* child(int index) const override {
         if (index < 0) return nullptr;
         if (index >= drawnCount()) return QAccessibleWidget::child(index - drawnCount());
-        if (ids_.empty()) ids_.assign(std::size_t(drawnCount()), 0);
+        // Controls are added while the window is built, and may be asked for meanwhile.
+        if (ids_.size() < std::size_t(drawnCount())) ids_.resize(std::size_t(drawnCount()), 0);
         QAccessible::Id& id = ids_[std::size_t(index)];
         if (!id)
             id = QAccessible::registerAccessibleInterface(new ControlAccessible(window_, index));
@@ -260,12 +261,16 @@ void controlNameChanged(QWidget* surface, const ControlButton& control) {
     }
 }
 
-void controlSelected(QWidget* surface, const ControlButton& control, bool) {
+void controlSelected(QWidget* surface, const ControlButton& control, bool selected) {
     if (QAccessibleInterface* child = childFor(surface, control)) {
         QAccessible::State changed;
         changed.selected = true;
         QAccessibleStateChangeEvent event(child, changed);
         QAccessible::updateAccessibility(&event);
+        // AT-SPI's "state-changed:selected" comes from the selection events.
+        QAccessibleEvent selection(
+            child, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&selection);
     }
 }
 
