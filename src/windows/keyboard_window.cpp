@@ -572,9 +572,11 @@ bool KeyboardWindow::event(QEvent* event) {
 void KeyboardWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawPixmap(0, 0, background_);
-    const QRect dirty = event->rect();
+    // Only the controls in the region to draw: a hover changes the grid and two keys, whose
+    // bounding rectangle would take in most of the key panel.
+    const QRegion& dirty = event->region();
     for (const Placed& placed : placed_)
-        if (placed.control->geometry().intersects(dirty)) placed.control->paint(p);
+        if (dirty.intersects(placed.control->geometry())) placed.control->paint(p);
     if (!drawn_) {
         drawn_ = true;
         emit drawn();
