@@ -148,9 +148,10 @@ QPixmap backgroundTexture(int width, int height) {
     return QPixmap::fromImage(std::move(image));
 }
 
-QIcon keyboardIcon(bool withUpArrowMark) {
-    QPixmap pm = canvas(32, 32);
+QPixmap keyboardPicture(bool withUpArrowMark, double scale) {
+    QPixmap pm = canvas(32, 32, scale);
     QPainter p(&pm);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     // Launch pad and tower.
     p.fillRect(QRect(2, 27, 28, 4), QColor(90, 90, 90));
@@ -171,7 +172,11 @@ QIcon keyboardIcon(bool withUpArrowMark) {
     p.setBrush(Qt::black);
     p.drawEllipse(QRectF(7, 6, 2, 3));
     if (withUpArrowMark) upArrowMark(p, QRectF(19, 19, 12, 12));
-    return QIcon(pm);
+    return pm;
+}
+
+QIcon keyboardIcon(bool withUpArrowMark) {
+    return QIcon(keyboardPicture(withUpArrowMark));
 }
 
 QCursor sendCursor(double scale) {

@@ -15,6 +15,8 @@ QPixmap pictureOf(Picture picture, double scale = 1);
 QPixmap backgroundTexture(int width, int height);
 // The shuttle on its launch pad; the composition board's carries an up-arrow mark.
 QIcon keyboardIcon(bool withUpArrowMark);
+// The same picture at the given scale of its 32 pixels.
+QPixmap keyboardPicture(bool withUpArrowMark, double scale = 1);
 // Pointer over the Send button: a black arrow pointing up in a yellow frame.
 QCursor sendCursor(double scale = 1);
 // The arrow, four-way arrow or text pointer drawn at the given scale of the usual 32 pixels.

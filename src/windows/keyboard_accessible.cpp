@@ -98,7 +98,7 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
     QRect rect() const override {
         if (!window_) return {};
         const QRect g = placed().control->geometry();
-        return QRect(window_->mapToGlobal(g.topLeft()), g.size());
+        return g.translated(window_->cornerOnScreen());
     }
     QAccessible::Role role() const override {
         if (!window_) return QAccessible::NoRole;
@@ -203,13 +203,14 @@ class WindowAccessible : public QAccessibleWidget {
         return i < 0 ? i : i + drawnCount();
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const QPoint local = window_->mapFromGlobal(QPoint(x, y));
+        const QPoint local = QPoint(x, y) - window_->cornerOnScreen();
         if (window_->textBox() && window_->textBox()->geometry().contains(local))
             return QAccessibleWidget::childAt(x, y);
         if (const KeyboardWindow::Placed* p = window_->controlAt(local))
             return child(int(p - window_->controls().data()));
         return QAccessibleWidget::childAt(x, y);
     }
+    QRect rect() const override { return QRect(window_->cornerOnScreen(), window_->size()); }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return window_->isComposition() ? QStringLiteral("Qelvan 寫字板")

@@ -29,10 +29,8 @@ QCursor cursorOf(PointerShape shape, bool composition, double zoom) {
             return scaled ? drawnCursor(Qt::SizeAllCursor, zoom) : QCursor(Qt::SizeAllCursor);
         case PointerShape::IBeam:
             return scaled ? drawnCursor(Qt::IBeamCursor, zoom) : QCursor(Qt::IBeamCursor);
-        case PointerShape::WindowIcon: {
-            const int side = int(std::lrint(32 * zoom));
-            return QCursor(keyboardIcon(composition).pixmap(side, side), 0, 0);
-        }
+        case PointerShape::WindowIcon:
+            return QCursor(keyboardPicture(composition, zoom), 0, 0);
         case PointerShape::Send:
             return sendCursor(zoom);
         case PointerShape::Arrow:
@@ -391,6 +389,12 @@ QString KeyboardWindow::hintOf(ControlRef ref) const {
             return c->toolTip().trimmed();
     }
     return {};
+}
+
+QPoint KeyboardWindow::cornerOnScreen() {
+    const ScreenRect rect = desktop_.windowRect(handle());
+    if (rect.right <= rect.left) return mapToGlobal(QPoint());  // the desktop does not say
+    return QPoint(rect.left, rect.top);
 }
 
 void KeyboardWindow::showRightClickArmed(bool armed) {

@@ -78,8 +78,11 @@ class KeyboardWindow : public QWidget {
     // What a left click on the control does (assistive technology's press action): the
     // pointer comes onto it, the button goes down and up on it.
     void clickControl(ControlRef ref);
-    // For assistive technology: the hover hint of a control, and what its name says.
+    // For assistive technology: the hover hint of a control.
     QString hintOf(ControlRef ref) const;
+    // The window's corner on the screen as the desktop has it: the toolkit's idea of it can lag
+    // behind after the window manager has placed or re-shown the window.
+    QPoint cornerOnScreen();
 
     double zoom() const { return zoom_; }
     // Draws everything at the new size; the model is drawn again by the caller.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What a screen reader or a pointer-driven scanner sees of the keyboard through AT-SPI.
 
-  atspi_client.py check                 every control by name and role, where it stands
+  atspi_client.py check [board]         every control of the window showing by name and role,
+                                        where it stands (board: the composition board's)
   atspi_client.py press NAME            the press action of the control called NAME
   atspi_client.py key N                 the name of key N (1-121)
   atspi_client.py cell I                the name of cell I (0-41), the text it types
@@ -58,8 +59,11 @@ def extents(node):
     return e.x, e.y, e.width, e.height
 
 
-def check():
-    window = keyboard_windows()[0]
+def check(board):
+    windows = keyboard_windows()
+    if len(windows) != 1:
+        fail("%d keyboard windows showing" % len(windows))
+    window = windows[0]
     wx, wy, ww, wh = extents(window)
     if wx == 0 and wy == 0:
         fail("the window says it stands at 0,0")
@@ -72,7 +76,7 @@ def check():
     for k in range(1, 122):
         if not any(n.endswith("(鍵%d)" % k) for n in keys):
             fail("no key %d" % k)
-    for name in ["字級 Ⅰ", "字盤 部"] + [n for n in SINGLE if n != "發送"]:
+    for name in ["字級 Ⅰ", "字盤 部"] + [n for n in SINGLE if n != ("Tab" if board else "發送")]:
         if name not in names:
             fail("no control called %s among %s" % (name, names[:20]))
     # 42 cells: the buttons that are neither keys nor the single controls.
@@ -89,8 +93,8 @@ def check():
     hinted = [c for c in buttons if c.get_description()]
     if not hinted:
         fail("no control has a hover hint in its description")
-    print("found %d keys, %d cells, %d controls in all; title %r"
-          % (len(keys), len(cells), len(buttons) + len(labels), labels[0].get_name()))
+    print("at %d,%d: found %d keys, %d cells, %d controls in all; title %r"
+          % (wx, wy, len(keys), len(cells), len(buttons) + len(labels), labels[0].get_name()))
 
 
 def find(name):
@@ -153,7 +157,7 @@ def selected(fifo):
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "check":
-        check()
+        check(len(sys.argv) > 2 and sys.argv[2] == "board")
     elif command == "press":
         press(sys.argv[2])
     elif command == "key":

@@ -3,7 +3,7 @@
 # tests/desktop/run-desktop.sh under dbus-run-session. Turns accessibility on for the session
 # (as a screen reader does), starts yad and the keyboard (qelvan_scan_driver: the program with
 # switch scanning's highlight on request), and checks with an AT-SPI client that every control
-# is found by name where it stands, that the press actions of a key, a cell and Enter type into
+# is found by name where it stands (on the composition board too), that the press actions of a key, a cell and Enter type into
 # yad, and that highlighted controls report "selected".
 #
 #   test-accessibility.sh SCAN_DRIVER TABLE_FOLDER
@@ -72,4 +72,12 @@ for want in "$key" "空格" "$cell1"; do
     case "|$events|" in *"|$want|"*) ;; *) fail "no selected event for $want: $events" ;; esac
 done
 [ "$(echo "$chosen" | tr '|' '\n' | wc -l)" = 3 ] || fail "other controls selected: $chosen"
+
+step "the composition board, where it stands"
+eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --classname '^qelvan' | head -n1)")"
+xdotool mousemove $((X + 216 + 32 * 4 + 16)) $((Y + 32 + 16 * 6 + 8))  # key 50
+settle 0.3
+xdotool click 3
+settle 0.8
+python3 "$client" check board || fail "the composition board as AT-SPI sees it"
 echo PASS
