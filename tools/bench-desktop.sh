@@ -30,9 +30,12 @@ peers=("$build/bench/desktop/qelvan_bare_window")
 for p in xvkbd onboard; do
     if command -v "$p" >/dev/null; then peers+=("$p"); else echo "($p is not installed: not compared)"; fi
 done
-# The single-instance lock of the keyboard lives here.
+# The single-instance lock of the keyboard lives here: in memory, as a desktop session's runtime
+# folder is (a lock file on a disk costs the start a synchronous write).
 export XDG_RUNTIME_DIR
-XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-bench.XXXXXX")
+runtime_parent=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && runtime_parent=/dev/shm
+XDG_RUNTIME_DIR=$(mktemp -d "$runtime_parent/qelvan-bench.XXXXXX")
 chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 desktop="$top/tests/desktop/run-desktop.sh"

@@ -41,6 +41,7 @@ std::unique_ptr<KeyboardApp> startKeyboard(const QString& tables, double zoom = 
         [](const TableFileError&) {}, settings);
     if (!app->start()) return nullptr;
     QCoreApplication::processEvents();
+    app->readPhrases(app->direct());  // as soon after the first drawing
     return app;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -86,8 +87,10 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
                                     if (!side || closing_) return;
                                     if (t.kind == DwellTarget::Kind::Key)
                                         side->input->hoverKey(t.index);
-                                    if (t.kind == DwellTarget::Kind::Cell)
+                                    if (t.kind == DwellTarget::Kind::Cell) {
+                                        readPhrases(*side);  // the title shows the cell's hint
                                         side->input->hoverCell(t.index);
+                                    }
                                 }}),
       switches_([this](QObject* o) { return belongsToKeyboard(o); },
                 [this](Button b) { switchPressed(b); }) {
@@ -126,9 +129,18 @@ void KeyboardApp::wire(KeyboardSide& side) {
     side.input =
         std::make_unique<WindowInput>(side.model, output, side, std::move(hooks), repeatDelay);
     WindowInput* in = side.input.get();
-    QObject::connect(&w, &KeyboardWindow::cellHovered, [in](int c) { in->hoverCell(c); });
-    QObject::connect(&w, &KeyboardWindow::cellPressed,
-                     [in](int c, Button b) { in->pressCell(c, b); });
+    // Cells need the phrase and hint lists, read after the window was first drawn.
+    QObject::connect(&w, &KeyboardWindow::cellHovered, [this, &side, in](int c) {
+        readPhrases(side);
+        in->hoverCell(c);
+    });
+    QObject::connect(&w, &KeyboardWindow::cellPressed, [this, &side, in](int c, Button b) {
+        readPhrases(side);
+        in->pressCell(c, b);
+    });
+    QObject::connect(&w, &KeyboardWindow::drawn, &w, [this, &side] {
+        QTimer::singleShot(0, &side.window, [this, &side] { readPhrases(side); });
+    });
     QObject::connect(&w, &KeyboardWindow::keyHovered, [in](int k) { in->hoverKey(k); });
     QObject::connect(&w, &KeyboardWindow::keyPressed,
                      [in](int k, Button b) { in->pressKey(k, b); });
@@ -345,6 +357,15 @@ void KeyboardApp::switchPressed(Button button) {
     scanner_.press(ScanSwitch::Select);
 }
 
+void KeyboardApp::readPhrases(KeyboardSide& side) {
+    if (side.phrasesRead) return;
+    side.phrasesRead = true;
+    if (auto error = readPhrasesAndHints(side, tables_, &tableCache_)) {
+        onTableError_(*error);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
 KeyboardSide* KeyboardApp::sideOf(const DwellTarget& target) {
     if (!target.composition) return direct_.get();
     return boardStarted_ ? board_.get() : nullptr;
@@ -357,6 +378,7 @@ void KeyboardApp::clickControl(DwellTarget target, Button button, bool down) {
     WindowInput& in = *side->input;
     switch (target.kind) {
         case DwellTarget::Kind::Cell:
+            readPhrases(*side);
             if (down) in.pressCell(target.index, button);
             break;
         case DwellTarget::Kind::Key:

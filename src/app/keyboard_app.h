@@ -43,6 +43,8 @@ struct KeyboardSide : PointerPlacer {
     bool pointerStays = false;
     // Distance between the two windows' key panels, measured at the first switch from here.
     std::optional<int> switchOffsetTwips;
+    // The phrase and hint lists were read (after the first drawing, or when first needed).
+    bool phrasesRead = false;
 };
 
 // The program: the desktop, the direct window from the start, and the composition board from
@@ -71,6 +73,11 @@ class KeyboardApp {
     KeyboardWindow& directWindow() { return direct_->window; }
     KeyboardWindow& compositionBoard() { return board().window; }
     Desktop& desktop() { return *desktop_; }
+
+    // Reads the side's phrase and hint lists unless it has (they are read once the window is
+    // first drawn, or when a cell needs them first); a table that has become unreadable since
+    // the start ends the program, as it would have stopped the start.
+    void readPhrases(KeyboardSide& side);
 
     // Ends the program: nothing more is typed, also by a handler waiting in a pause.
     void quit();

@@ -115,8 +115,5 @@ int main(int argc, char* argv[]) {
     };
     if (const QString notice = keyboard.desktop().userNotice(); !notice.isEmpty()) tell(notice);
     keyboard.desktop().setNoticeHandler(tell);
-    // Once the window is up and drawn, while the user reaches for it: the first pointer
-    // movement over a key then finds the composition board's window built.
-    QTimer::singleShot(250, [&keyboard] { keyboard.prepareCompositionBoard(); });
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +23,18 @@ void keepOnScreen(QWidget& window, const ScreenRect& screen) {
     if (QPoint(x, y) != window.pos()) window.move(x, y);
 }
 
+namespace {
+
+// The checks a read makes before it reads.
+std::optional<TableFileError> checkReadable(const QString& path) {
+    if (QFileInfo(path).isDir()) return TableFileError{path, QStringLiteral("it is a directory")};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return TableFileError{path, file.errorString()};
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tables, bool show,
                                             TableReadCache* cache, std::optional<QPoint> place) {
     TableData& data = side.model.tables;
@@ -30,8 +44,8 @@ std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tabl
     if (auto error = ensureDataFiles(tables)) return error;
     if (auto error = loadTables(tables, data, cache)) return error;
     window.showKeyCaptions(side.model);
-    if (auto error = buildPhraseIndex(tables, data, cache)) return error;
-    if (auto error = loadHints(tables, data, cache)) return error;
+    for (const char* name : {"wtt.txt", "wttp.txt"})
+        if (auto error = checkReadable(tables.filePath(QString::fromLatin1(name)))) return error;
 
     const ScreenRect screen = desktop.windowRect(desktop.desktopWindow());
     if (place) {
@@ -51,6 +65,13 @@ std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tabl
     window.showModel(side.model);
     data.startLine.clear();  // needed by start-up alone
     return std::nullopt;
+}
+
+std::optional<TableFileError> readPhrasesAndHints(KeyboardSide& side, const QDir& tables,
+                                                  TableReadCache* cache) {
+    TableData& data = side.model.tables;
+    if (auto error = buildPhraseIndex(tables, data, cache)) return error;
+    return loadHints(tables, data, cache);
 }
 
 }  // namespace qelvan

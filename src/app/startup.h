@@ -16,14 +16,19 @@ struct KeyboardSide;
 // at these pixels.
 QPoint startPositionTwips(const ScreenRect& desktop);
 
-// A window's start-up: reads every table file from the folder into its model, captions and
-// colours its keys from the first board, fills the grid's start text and places the window:
-// where the user left it (kept on the screen), else at the start position. The direct window
-// is shown; the composition board stays hidden until a switch shows it. With a cache, files
-// whose bytes were read before give the lines read then, shared.
+// A window's start-up up to its first drawing: reads the board tables from the folder into its
+// model, captions and colours its keys from the first board, fills the grid's start text and
+// places the window: where the user left it (kept on the screen), else at the start position.
+// The direct window is shown; the composition board stays hidden until a switch shows it. The
+// phrase and hint lists are only opened here, to stop the start if they cannot be read; with a
+// cache, files whose bytes were read before give the lines read then, shared.
 std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tables, bool show,
                                             TableReadCache* cache = nullptr,
                                             std::optional<QPoint> place = std::nullopt);
+// The rest of the start-up, once the window is drawn: the phrase list with its index and the
+// hint list, which the first hover over a cell and the first pick need.
+std::optional<TableFileError> readPhrasesAndHints(KeyboardSide& side, const QDir& tables,
+                                                  TableReadCache* cache = nullptr);
 
 // Moves the window inside the screen as far as it fits.
 void keepOnScreen(QWidget& window, const ScreenRect& screen);

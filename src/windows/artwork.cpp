@@ -205,12 +205,57 @@ QIcon keyboardIcon(bool withUpArrowMark) {
     return QIcon(new KeyboardIconEngine(withUpArrowMark));
 }
 
-QCursor sendCursor() {
-    QPixmap pm = canvas(32, 32);
+QPixmap keyboardPicture(bool withUpArrowMark, double scale) {
+    QPixmap pm = canvas(kIconGrid, kIconGrid, scale);
     QPainter p(&pm);
+    p.scale(scale, scale);
+    paintKeyboardIcon(p, withUpArrowMark);
+    return pm;
+}
+
+QCursor sendCursor(double scale) {
+    QPixmap pm = canvas(32, 32, scale);
+    QPainter p(&pm);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     upArrowMark(p, QRectF(4, 2, 18, 22));
-    return QCursor(pm, 13, 3);
+    return QCursor(pm, int(std::lrint(13 * scale)), int(std::lrint(3 * scale)));
+}
+
+QCursor drawnCursor(Qt::CursorShape shape, double scale) {
+    QPixmap pm = canvas(32, 32, scale);
+    QPainter p(&pm);
+    p.scale(scale, scale);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::white);
+    QPointF hot;
+    switch (shape) {
+        case Qt::SizeAllCursor: {
+            // Four arrows out from the middle.
+            QPolygonF arm{{0, -11}, {4, -7},  {1.5, -7},  {1.5, -1.5},  {7, -1.5},  {7, -4},
+                          {11, 0},  {7, 4},   {7, 1.5},   {1.5, 1.5},   {1.5, 7},   {4, 7},
+                          {0, 11},  {-4, 7},  {-1.5, 7},  {-1.5, 1.5},  {-7, 1.5},  {-7, 4},
+                          {-11, 0}, {-7, -4}, {-7, -1.5}, {-1.5, -1.5}, {-1.5, -7}, {-4, -7}};
+            p.drawPolygon(arm.translated(12.5, 12.5));
+            hot = {12.5, 12.5};
+            break;
+        }
+        case Qt::IBeamCursor: {
+            QPolygonF beam{{4, 1},   {12, 1}, {12, 3}, {9, 3},  {9, 17}, {12, 17},
+                           {12, 19}, {4, 19}, {4, 17}, {7, 17}, {7, 3},  {4, 3}};
+            p.drawPolygon(beam.translated(0.5, 0.5));
+            hot = {8.5, 10.5};
+            break;
+        }
+        default: {
+            QPolygonF arrowShape{{0, 0}, {0, 17}, {4, 13}, {7, 20}, {10, 19}, {7, 12}, {12, 12}};
+            p.drawPolygon(arrowShape.translated(1.5, 1.5));
+            hot = {1.5, 1.5};
+            break;
+        }
+    }
+    return QCursor(pm, int(std::lrint(hot.x() * scale)), int(std::lrint(hot.y() * scale)));
 }
 
 }  // namespace qelvan

@@ -19,7 +19,11 @@ QIcon keyboardIcon(bool withUpArrowMark);
 // The same drawing on a painter, on a grid of kIconGrid units square (for the icon files).
 inline constexpr int kIconGrid = 32;
 void paintKeyboardIcon(QPainter& painter, bool withUpArrowMark);
+// The same picture at the given scale of its 32 pixels.
+QPixmap keyboardPicture(bool withUpArrowMark, double scale = 1);
 // Pointer over the Send button: a black arrow pointing up in a yellow frame.
-QCursor sendCursor();
+QCursor sendCursor(double scale = 1);
+// The arrow, four-way arrow or text pointer drawn at the given scale of the usual 32 pixels.
+QCursor drawnCursor(Qt::CursorShape shape, double scale);
 
 }  // namespace qelvan

@@ -1,16 +1,25 @@
 #include "windows/control_button.h"
 
-#include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
+#include <QWidget>
+#include <algorithm>
 
 #include "data/characters.h"
+#include "windows/keyboard_accessible.h"
 
 namespace qelvan {
 
 namespace {
 constexpr double kSmallestPoints = 7;
+
+QColor colourOf(Colour c) {
+    // 0x00BBGGRR
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+}  // namespace
 
 Button buttonOf(Qt::MouseButton button) {
     switch (button) {
@@ -25,10 +34,17 @@ Button buttonOf(Qt::MouseButton button) {
     }
 }
 
-ControlButton::ControlButton(QWidget* parent, Face face) : QWidget(parent), face_(face) {
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+ControlButton::ControlButton(QWidget* surface, Face face) : surface_(surface), face_(face) {}
+
+void ControlButton::update() const {
+    if (surface_) surface_->update(geometry_);
+}
+
+void ControlButton::setGeometry(const QRect& geometry) {
+    if (geometry == geometry_) return;
+    update();
+    geometry_ = geometry;
+    update();
 }
 
 void ControlButton::setCaption(const QString& caption) {
@@ -38,6 +54,7 @@ void ControlButton::setCaption(const QString& caption) {
     // of a huge one would hold the keyboard up for seconds at every drawing.
     shown_ = caption.size() > kLongestCaption ? leftCharacters(caption, kLongestCaption) : caption;
     update();
+    if (surface_) controlNameChanged(surface_, *this);
 }
 
 void ControlButton::setBackColour(Colour colour) {
@@ -46,11 +63,15 @@ void ControlButton::setBackColour(Colour colour) {
     update();
 }
 
+void ControlButton::setFont(const QFont& font) {
+    if (font == font_ && font.resolveMask() == font_.resolveMask()) return;
+    font_ = font;
+    update();
+}
+
 void ControlButton::setFontSize(double points) {
-    if (font().pointSizeF() == points) return;
-    QFont f = font();
-    f.setPointSizeF(points);
-    setFont(f);
+    if (font_.pointSizeF() == points) return;
+    font_.setPointSizeF(points);
     update();
 }
 
@@ -59,19 +80,63 @@ void ControlButton::setPicture(const QPixmap& picture) {
     update();
 }
 
-void ControlButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void ControlButton::setProgress(std::optional<double> progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    update();
+}
+
+void ControlButton::setMark(const QString& mark) {
+    if (mark == mark_) return;
+    mark_ = mark;
+    update();
+}
+
+void ControlButton::setHeld(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    update();
+}
+
+void ControlButton::setHighlighted(bool highlighted) {
+    if (highlighted == highlighted_) return;
+    highlighted_ = highlighted;
+    update();
+}
+
+QPixmap ControlButton::grab() const {
+    QPixmap pixmap(geometry_.size());
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.translate(-geometry_.topLeft());
+    paint(p);
+    return pixmap;
+}
+
+// Drawn in the control's own coordinates and clipped to it, as a widget of its own would be:
+// neighbours overlap by a pixel, and the later one drawn is on top.
+void ControlButton::paint(QPainter& p) const {
+    if (geometry_.isEmpty()) return;
+    p.save();
+    p.translate(geometry_.topLeft());
+    p.setClipRect(rect(), Qt::IntersectClip);
+    p.setFont(font_);
     const QRect r = rect();
+    const QPalette palette = surface_ ? surface_->palette() : QApplication::palette();
     if (face_ == Face::Standard) {
         QStyleOptionButton option;
-        option.initFrom(this);
+        if (surface_) option.initFrom(surface_);
+        option.palette = palette;
+        option.rect = r;
+        option.state &= ~(QStyle::State_Window | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (underMouse_) option.state |= QStyle::State_MouseOver;
         option.state |= held_ ? QStyle::State_Sunken : QStyle::State_Raised;
-        p.fillRect(r, palette().button());
-        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
+        option.styleObject = nullptr;
+        p.fillRect(r, palette.button());
+        QStyle* style = surface_ ? surface_->style() : QApplication::style();
+        style->drawControl(QStyle::CE_PushButtonBevel, &option, &p, surface_);
     } else {
-        // 0x00BBGGRR
-        p.fillRect(
-            r, QColor(backColour_ & 0xFF, (backColour_ >> 8) & 0xFF, (backColour_ >> 16) & 0xFF));
+        p.fillRect(r, colourOf(backColour_));
         p.setPen(held_ ? QColor(64, 64, 64) : QColor(255, 255, 255));
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());
@@ -83,16 +148,16 @@ void ControlButton::paintEvent(QPaintEvent*) {
     if (!picture_.isNull()) {
         const QSize size = picture_.deviceIndependentSize().toSize();
         p.drawPixmap(
-            QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2) + shift,
+            QRect(QPoint((r.width() - size.width()) / 2, (r.height() - size.height()) / 2) + shift,
                   size),
             picture_);
     }
     if (!shown_.isEmpty()) {
         p.setPen(face_ == Face::Graphical ? QColor(Qt::black)
-                                          : palette().color(QPalette::ButtonText));
+                                          : palette.color(QPalette::ButtonText));
         // A caption wider than the button (a long phrase tail, a hint) is drawn smaller, and
         // broken over lines when even that is not enough, rather than cut off.
-        QFont f = font();
+        QFont f = p.font();
         const int available = r.width() - 2;
         auto widthOf = [&](const QFont& font) {
             return QFontMetrics(font).size(Qt::TextShowMnemonic, shown_).width();
@@ -105,11 +170,11 @@ void ControlButton::paintEvent(QPaintEvent*) {
         p.drawText(r.translated(shift), flags, shown_);
     }
     if (!mark_.isEmpty()) {
-        QFont f = font();
-        f.setPointSizeF(font().pointSizeF() * 0.8);
+        QFont f = font_;
+        f.setPointSizeF(font_.pointSizeF() * 0.8);
         f.setBold(true);
         p.setFont(f);
-        const QRect box = QFontMetrics(f).boundingRect(mark_).adjusted(-2, 0, 2, 0);
+        const QRect box = QFontMetrics(p.font()).boundingRect(mark_).adjusted(-2, 0, 2, 0);
         const QRect at(r.right() - box.width(), r.top() + 1, box.width(), box.height());
         p.fillRect(at, QColor(200, 40, 40));
         p.setPen(Qt::white);
@@ -123,46 +188,21 @@ void ControlButton::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(r.left(), r.bottom() - h + 1, int(r.width() * *progress_), h),
                    QColor(0, 90, 200));
     }
-}
-
-void ControlButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        held_ = true;
-        update();
+    if (highlighted_) {
+        // Black outside, yellow inside: one of the two stands out against any colour.
+        const int t = std::max(2, std::min(r.width(), r.height()) / 8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::NoBrush);
+        auto frame = [&](QRect box, const QColor& colour) {
+            p.fillRect(QRect(box.left(), box.top(), box.width(), t), colour);
+            p.fillRect(QRect(box.left(), box.bottom() - t + 1, box.width(), t), colour);
+            p.fillRect(QRect(box.left(), box.top(), t, box.height()), colour);
+            p.fillRect(QRect(box.right() - t + 1, box.top(), t, box.height()), colour);
+        };
+        frame(r, Qt::black);
+        frame(r.adjusted(t, t, -t, -t), QColor(255, 230, 0));
     }
-    emit mouseDown(buttonOf(event->button()));
-}
-
-void ControlButton::mouseReleaseEvent(QMouseEvent* event) {
-    const bool wasHeld = held_ && event->button() == Qt::LeftButton;
-    if (wasHeld) {
-        held_ = false;
-        update();
-    }
-    emit mouseUp(buttonOf(event->button()));
-    if (wasHeld && rect().contains(event->position().toPoint())) emit clicked();
-}
-
-void ControlButton::mouseMoveEvent(QMouseEvent* event) {
-    emit mouseMoved(event->globalPosition().toPoint());
-}
-
-// The toolkit drops a movement to the point it saw last, which is where the pointer comes back
-// to a window after leaving it there; entering is a movement over the control all the same.
-void ControlButton::enterEvent(QEnterEvent* event) {
-    emit mouseMoved(event->globalPosition().toPoint());
-}
-
-void ControlButton::setProgress(std::optional<double> progress) {
-    if (progress == progress_) return;
-    progress_ = progress;
-    update();
-}
-
-void ControlButton::setMark(const QString& mark) {
-    if (mark == mark_) return;
-    mark_ = mark;
-    update();
+    p.restore();
 }
 
 }  // namespace qelvan

@@ -1,12 +1,17 @@
 #include "windows/keyboard_window.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
+#include "data/characters.h"
+#include "data/lookup.h"
 #include "windows/artwork.h"
+#include "windows/keyboard_accessible.h"
 #include "windows/text_box_sender.h"
 
 namespace qelvan {
@@ -15,19 +20,22 @@ namespace {
 constexpr int kCellWidth = 495, kCellHeight = 375, kKeyWidth = 495, kKeyHeight = 255;
 constexpr double kCellFont = kStartFont, kKeyFont = 9, kTextBoxFont = 10.5;
 
-QCursor cursorOf(PointerShape shape, bool composition) {
+// The pointer shapes at the keyboard's size: the desktop's own at the normal size, drawn ones
+// as large as the keyboard beyond it.
+QCursor cursorOf(PointerShape shape, bool composition, double zoom) {
+    const bool scaled = zoom > 1;
     switch (shape) {
         case PointerShape::SizeAll:
-            return Qt::SizeAllCursor;
+            return scaled ? drawnCursor(Qt::SizeAllCursor, zoom) : QCursor(Qt::SizeAllCursor);
         case PointerShape::IBeam:
-            return Qt::IBeamCursor;
+            return scaled ? drawnCursor(Qt::IBeamCursor, zoom) : QCursor(Qt::IBeamCursor);
         case PointerShape::WindowIcon:
-            return QCursor(keyboardIcon(composition).pixmap(32, 32), 0, 0);
+            return QCursor(keyboardPicture(composition, zoom), 0, 0);
         case PointerShape::Send:
-            return sendCursor();
+            return sendCursor(zoom);
         case PointerShape::Arrow:
         case PointerShape::Window:
-            return Qt::ArrowCursor;
+            return scaled ? drawnCursor(Qt::ArrowCursor, zoom) : QCursor(Qt::ArrowCursor);
     }
     return Qt::ArrowCursor;
 }
@@ -67,10 +75,10 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
     setWindowTitle(QStringLiteral("Qelvan"));
     setWindowIcon(keyboardIcon(composition));
     setMouseTracking(true);
+    installKeyboardAccessibility();
 
     buildControls();
     layOut();
-    connectControls();
     desktop_.prepareKeyboardWindow(handle(), composition);
 }
 
@@ -115,112 +123,183 @@ void KeyboardWindow::layOut() {
             toPixels(layout_.keyLeft(k), layout_.keyTop(k), kKeyWidth, kKeyHeight));
         keys_[k]->setFont(keyFont);
     }
+    cursorShown_.reset();
+    updateCursor();
     if (textBox_) {
+        textBox_->viewport()->setCursor(cursorOf(PointerShape::IBeam, composition_, zoom_));
         textBox_->setGeometry(toPixels(120, 120, 8415, 1095));
         textBox_->setFont(keyboardFont(QStringLiteral("宋体"), kTextBoxFont * zoom_));
     }
     update();
 }
 
+ControlButton* KeyboardWindow::add(ControlButton::Face face, ControlRef ref) {
+    owned_.push_back(std::make_unique<ControlButton>(this, face));
+    placed_.push_back({owned_.back().get(), ref});
+    return owned_.back().get();
+}
+
 ControlButton* KeyboardWindow::makeButton(const ControlSpec& entry) {
-    auto* button = new ControlButton(this, entry.face);
+    ControlButton* button = add(entry.face, {ControlRef::Kind::Single, int(entry.id)});
     button->setCaption(entry.caption);
-    if (!entry.tooltip.isEmpty()) button->setToolTip(entry.tooltip);
-    if (entry.pointer != PointerShape::Window)
-        button->setCursor(cursorOf(entry.pointer, composition_));
+    button->setToolTip(entry.tooltip);
+    button->setPointer(entry.pointer);
     return button;
 }
 
+// Cells are drawn over the title and keys over everything, as the layout has them overlap.
 void KeyboardWindow::buildControls() {
+    owned_.reserve(layout_.controls.size() + kCellCount + kKeyCount);
+    placed_.reserve(owned_.capacity());
     for (const ControlSpec& entry : layout_.controls) controls_[entry.id] = makeButton(entry);
     title().setBackColour(0xFFFFFF);
 
     const QFont cellFont = keyboardFont(QStringLiteral("宋体"), kCellFont);
     for (int i = 0; i < kCellCount; ++i) {
-        auto* cell = new ControlButton(this);
-        cell->setFont(cellFont);
-        cells_[i] = cell;
+        cells_[i] = add(ControlButton::Face::Graphical, {ControlRef::Kind::Cell, i});
+        cells_[i]->setFont(cellFont);
     }
-    for (int k = 0; k < kKeyCount; ++k) keys_[k] = new ControlButton(this);
+    for (int k = 0; k < kKeyCount; ++k)
+        keys_[k] = add(ControlButton::Face::Graphical, {ControlRef::Kind::Key, k});
     if (layout_.hasTextBox) {
         textBox_ = new QPlainTextEdit(this);
         textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        textBox_->viewport()->setCursor(Qt::IBeamCursor);
         textBoxSender_ = std::make_unique<TextBoxSender>(textBox_);
     }
 }
 
-void KeyboardWindow::connectControls() {
-    for (int i = 0; i < kCellCount; ++i) {
-        connect(cells_[i], &ControlButton::mouseMoved, this, [this, i](QPoint at) {
-            setPointer(PointerShape::Arrow);
-            emit cellHovered(i);
-            emit pointerAt(DwellTarget{DwellTarget::Kind::Cell, i, composition_}, at);
-        });
-        connect(cells_[i], &ControlButton::mouseDown, this,
-                [this, i](Button b) { emit cellPressed(i, b); });
+const KeyboardWindow::Placed* KeyboardWindow::controlAt(QPoint local) const {
+    for (auto it = placed_.rbegin(); it != placed_.rend(); ++it)
+        if (it->control->geometry().contains(local)) return &*it;
+    return nullptr;
+}
+
+const KeyboardWindow::Placed& KeyboardWindow::placedOf(ControlRef ref) const {
+    switch (ref.kind) {
+        case ControlRef::Kind::Single:
+            for (const Placed& p : placed_)
+                if (p.ref == ref) return p;
+            break;
+        case ControlRef::Kind::Cell:
+            return placed_[layout_.controls.size() + std::size_t(ref.index)];
+        case ControlRef::Kind::Key:
+            return placed_[layout_.controls.size() + kCellCount + std::size_t(ref.index)];
     }
-    for (int k = 0; k < kKeyCount; ++k) {
-        connect(keys_[k], &ControlButton::mouseMoved, this, [this, k](QPoint at) {
+    return placed_.front();
+}
+
+void KeyboardWindow::controlMoved(const Placed& placed, QPoint at) {
+    const ControlRef ref = placed.ref;
+    switch (ref.kind) {
+        case ControlRef::Kind::Cell:
             setPointer(PointerShape::Arrow);
-            emit keyHovered(k);
-            emit pointerAt(DwellTarget{DwellTarget::Kind::Key, k, composition_}, at);
-        });
-        connect(keys_[k], &ControlButton::mouseDown, this,
-                [this, k](Button b) { emit keyPressed(k, b); });
-        connect(keys_[k], &ControlButton::mouseUp, this,
-                [this, k](Button b) { emit keyReleased(k, b); });
+            emit cellHovered(ref.index);
+            emit pointerAt(DwellTarget{DwellTarget::Kind::Cell, ref.index, composition_}, at);
+            return;
+        case ControlRef::Kind::Key:
+            setPointer(PointerShape::Arrow);
+            emit keyHovered(ref.index);
+            emit pointerAt(DwellTarget{DwellTarget::Kind::Key, ref.index, composition_}, at);
+            return;
+        case ControlRef::Kind::Single:
+            break;
     }
-    connect(&title(), &ControlButton::mouseMoved, this, [this](QPoint at) {
-        emit titleHovered();
-        emit pointerAt(DwellTarget{DwellTarget::Kind::Title, 0, composition_}, at);
-    });
-    for (auto [id, key] : kEditKeyControls) {
-        ControlButton* c = control(id);
-        connect(c, &ControlButton::mouseDown, this,
-                [this, key = key](Button b) { emit editKeyDown(key, b); });
-        connect(c, &ControlButton::mouseUp, this,
-                [this, key = key](Button b) { emit editKeyUp(key, b); });
-        connect(c, &ControlButton::clicked, this, [this, key = key] { emit editKeyClicked(key); });
-        connect(c, &ControlButton::mouseMoved, this, [this, key = key](QPoint at) {
+    for (auto [id, key] : kEditKeyControls)
+        if (id == ref.id()) {
             emit pointerAt(DwellTarget{DwellTarget::Kind::EditKey, int(key), composition_}, at);
-        });
+            return;
+        }
+    switch (ref.id()) {
+        case ControlId::Title:
+            emit titleHovered();
+            emit pointerAt(DwellTarget{DwellTarget::Kind::Title, 0, composition_}, at);
+            return;
+        case ControlId::TabOrSend:
+            emit pointerAt(composition_
+                               ? DwellTarget{DwellTarget::Kind::Send, 0, true}
+                               : DwellTarget{DwellTarget::Kind::EditKey, int(EditKey::Tab), false},
+                           at);
+            return;
+        case ControlId::Close:
+            // The other controls click only with a button.
+            emit pointerAt(std::nullopt, at);
+            setPointer(PointerShape::Arrow);
+            return;
+        default:
+            emit pointerAt(std::nullopt, at);
+            return;
     }
-    ControlButton* tabOrSend = control(ControlId::TabOrSend);
-    connect(tabOrSend, &ControlButton::mouseMoved, this, [this](QPoint at) {
-        const DwellTarget target =
-            composition_ ? DwellTarget{DwellTarget::Kind::Send, 0, true}
-                         : DwellTarget{DwellTarget::Kind::EditKey, int(EditKey::Tab), false};
-        emit pointerAt(target, at);
-    });
-    // The other controls click only with a button.
-    for (ControlId id :
-         {ControlId::LevelToggle, ControlId::SchemeToggle, ControlId::Minimise, ControlId::Close})
-        connect(control(id), &ControlButton::mouseMoved, this,
-                [this](QPoint at) { emit pointerAt(std::nullopt, at); });
-    if (composition_)
-        connect(tabOrSend, &ControlButton::mouseDown, this, &KeyboardWindow::sendPressed);
-    else
-        connect(tabOrSend, &ControlButton::clicked, this,
-                [this] { emit editKeyClicked(EditKey::Tab); });
-    // After a toggle, away from the text box, so real keys don't land in it by surprise.
-    connect(control(ControlId::LevelToggle), &ControlButton::clicked, this, [this] {
-        emit levelToggled();
-        control(ControlId::Space)->setFocus();
-    });
-    connect(control(ControlId::SchemeToggle), &ControlButton::clicked, this, [this] {
-        emit schemeToggled();
-        control(ControlId::Space)->setFocus();
-    });
-    connect(control(ControlId::Minimise), &ControlButton::clicked, this,
-            &KeyboardWindow::minimiseClicked);
-    connect(control(ControlId::Close), &ControlButton::clicked, this,
-            &KeyboardWindow::closeClicked);
-    connect(control(ControlId::Close), &ControlButton::mouseMoved, this,
-            [this] { setPointer(PointerShape::Arrow); });
+}
+
+void KeyboardWindow::controlPressed(const Placed& placed, Button button) {
+    if (button == Button::Left) placed.control->setHeld(true);
+    const ControlRef ref = placed.ref;
+    switch (ref.kind) {
+        case ControlRef::Kind::Cell:
+            emit cellPressed(ref.index, button);
+            return;
+        case ControlRef::Kind::Key:
+            emit keyPressed(ref.index, button);
+            return;
+        case ControlRef::Kind::Single:
+            break;
+    }
+    for (auto [id, key] : kEditKeyControls)
+        if (id == ref.id()) {
+            emit editKeyDown(key, button);
+            return;
+        }
+    if (ref.id() == ControlId::TabOrSend && composition_) emit sendPressed(button);
+}
+
+void KeyboardWindow::controlReleased(const Placed& placed, Button button, bool inside) {
+    ControlButton* control = placed.control;
+    const bool clicked = control->held() && button == Button::Left;
+    if (clicked) control->setHeld(false);
+    const ControlRef ref = placed.ref;
+    if (ref.kind == ControlRef::Kind::Key) emit keyReleased(ref.index, button);
+    if (ref.kind != ControlRef::Kind::Single) return;
+    for (auto [id, key] : kEditKeyControls)
+        if (id == ref.id()) {
+            emit editKeyUp(key, button);
+            if (clicked && inside) emit editKeyClicked(key);
+            return;
+        }
+    if (!clicked || !inside) return;
+    switch (ref.id()) {
+        case ControlId::TabOrSend:
+            if (!composition_) emit editKeyClicked(EditKey::Tab);
+            return;
+        case ControlId::LevelToggle:
+            emit levelToggled();
+            // Away from the text box, so real keys don't land in it by surprise.
+            setFocus();
+            return;
+        case ControlId::SchemeToggle:
+            emit schemeToggled();
+            setFocus();
+            return;
+        case ControlId::Minimise:
+            emit minimiseClicked();
+            return;
+        case ControlId::Close:
+            emit closeClicked();
+            return;
+        default:
+            return;
+    }
+}
+
+void KeyboardWindow::clickControl(ControlRef ref) {
+    const Placed& placed = placedOf(ref);
+    const QPoint at = mapToGlobal(placed.control->geometry().center());
+    controlMoved(placed, at);
+    controlPressed(placed, Button::Left);
+    controlReleased(placed, Button::Left, true);
 }
 
 void KeyboardWindow::showModel(const KeyboardModel& model) {
+    model_ = &model;
     for (int i = 0; i < kCellCount; ++i) {
         const GridCell& c = model.cell(i);
         cells_[i]->setCaption(c.text);
@@ -242,17 +321,25 @@ void KeyboardWindow::showModel(const KeyboardModel& model) {
     control(ControlId::LevelToggle)
         ->setCaption(model.level() == Level::Two ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
     // The button names the scheme the next click switches to.
-    const bool zhuyin = model.phoneticInZhuyin();
-    control(ControlId::SchemeToggle)
-        ->setCaption(model.scheme() == Scheme::Pinyin ? QStringLiteral("部")
-                     : zhuyin                         ? QStringLiteral("注")
-                                                      : QStringLiteral("拼"));
+    control(ControlId::SchemeToggle)->setCaption(model.schemeToggleCaption());
 }
 
 void KeyboardWindow::showKeyCaptions(const KeyboardModel& model) {
     for (int k = 0; k < kKeyCount; ++k) keys_[k]->setCaption(model.keyCaption(k));
-    if (model.phoneticInZhuyin())
-        control(ControlId::SchemeToggle)->setToolTip(QStringLiteral("注音、部首字盤轉換"));
+    // Named for the tables read: the tray menu can switch them while the keyboard runs.
+    const char* alphabet = "拼音";
+    switch (model.phoneticAlphabet()) {
+        case PhoneticAlphabet::Zhuyin:
+            alphabet = "注音";
+            break;
+        case PhoneticAlphabet::Jyutping:
+            alphabet = "粵拼";
+            break;
+        case PhoneticAlphabet::Pinyin:
+            break;
+    }
+    control(ControlId::SchemeToggle)
+        ->setToolTip(QString::fromUtf8(alphabet) + QStringLiteral("、部首字盤轉換"));
 }
 
 ControlButton& KeyboardWindow::controlOf(DwellTarget target) {
@@ -281,64 +368,49 @@ ControlButton& KeyboardWindow::controlOf(DwellTarget target) {
     return title();
 }
 
-namespace {
-
-// One frame around all the highlighted controls (they stand together: a row, a column, a
-// block), black outside and yellow inside, so that it shows beside every band colour.
-class ScanFrame : public QWidget {
-  public:
-    explicit ScanFrame(QWidget* window) : QWidget(window) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    void showAround(const QRect& area, int thickness) {
-        thickness_ = thickness;
-        setGeometry(area.adjusted(-thickness, -thickness, thickness, thickness));
-        raise();
-        show();
-        update();
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const int half = std::max(1, thickness_ / 2);
-        const QRect r = rect();
-        p.fillRect(r.left(), r.top(), r.width(), half, Qt::black);
-        p.fillRect(r.left(), r.bottom() - half + 1, r.width(), half, Qt::black);
-        p.fillRect(r.left(), r.top(), half, r.height(), Qt::black);
-        p.fillRect(r.right() - half + 1, r.top(), half, r.height(), Qt::black);
-        const QRect inner = r.adjusted(half, half, -half, -half);
-        const int rest = std::max(1, thickness_ - half);
-        const QColor yellow(255, 230, 0);
-        p.fillRect(inner.left(), inner.top(), inner.width(), rest, yellow);
-        p.fillRect(inner.left(), inner.bottom() - rest + 1, inner.width(), rest, yellow);
-        p.fillRect(inner.left(), inner.top(), rest, inner.height(), yellow);
-        p.fillRect(inner.right() - rest + 1, inner.top(), rest, inner.height(), yellow);
-    }
-
-  private:
-    int thickness_ = 4;
-};
-
-}  // namespace
-
-void KeyboardWindow::showScanHighlight(const std::vector<DwellTarget>& targets) {
-    QRect area;
-    for (const DwellTarget& t : targets)
-        if (t.composition == composition_) area |= controlOf(t).geometry();
-    if (area.isEmpty()) {
-        if (scanFrame_) scanFrame_->hide();
-        return;
-    }
-    if (!scanFrame_) scanFrame_ = new ScanFrame(this);
-    static_cast<ScanFrame*>(scanFrame_)->showAround(area, std::max(4, int(std::lrint(6 * zoom_))));
-}
-
 void KeyboardWindow::showDwell(std::optional<DwellTarget> target, double progress) {
     if (dwelling_) dwelling_->setProgress(std::nullopt);
     dwelling_ = target && target->composition == composition_ ? &controlOf(*target) : nullptr;
     if (dwelling_) dwelling_->setProgress(progress);
+}
+
+void KeyboardWindow::showScanHighlight(const std::vector<DwellTarget>& targets) {
+    std::vector<ControlButton*> now;
+    for (const DwellTarget& t : targets)
+        if (t.composition == composition_) now.push_back(&controlOf(t));
+    for (ControlButton* c : scanned_)
+        if (std::find(now.begin(), now.end(), c) == now.end()) {
+            c->setHighlighted(false);
+            controlSelected(this, *c, false);
+        }
+    for (ControlButton* c : now)
+        if (!c->highlighted()) {
+            c->setHighlighted(true);
+            controlSelected(this, *c, true);
+        }
+    scanned_ = std::move(now);
+}
+
+QString KeyboardWindow::hintOf(ControlRef ref) const {
+    const ControlButton* c = placedOf(ref).control;
+    switch (ref.kind) {
+        case ControlRef::Kind::Cell: {
+            // What the title shows while the pointer is on the cell.
+            if (!model_ || characterCount(c->caption()) != 1) return {};
+            return findHint(model_->tables, c->caption()).value_or(QString());
+        }
+        case ControlRef::Kind::Key:
+            return model_ ? model_->boardTables().titles[ref.index] : QString();
+        case ControlRef::Kind::Single:
+            return c->toolTip().trimmed();
+    }
+    return {};
+}
+
+QPoint KeyboardWindow::cornerOnScreen() {
+    const ScreenRect rect = desktop_.windowRect(handle());
+    if (rect.right <= rect.left) return mapToGlobal(QPoint());  // the desktop does not say
+    return QPoint(rect.left, rect.top);
 }
 
 void KeyboardWindow::showRightClickArmed(bool armed) {
@@ -348,7 +420,7 @@ void KeyboardWindow::showRightClickArmed(bool armed) {
 QPoint KeyboardWindow::cornerTwips(PointerGoal goal) const {
     // Controls live in logical pixels; the desktop works in the same units, so the point lands
     // inside the control at any display scale.
-    const QWidget* control =
+    const ControlButton* control =
         goal.place == PointerGoal::Place::Key ? keys_[goal.index] : cells_[goal.index];
     return QPoint(int(std::lrint(control->x() * kTwipsPerPixel / zoom_)),
                   int(std::lrint(control->y() * kTwipsPerPixel / zoom_)));
@@ -404,7 +476,17 @@ WindowHandle KeyboardWindow::handle() {
 void KeyboardWindow::setPointer(PointerShape shape) {
     if (shape == pointer_) return;
     pointer_ = shape;
-    setCursor(cursorOf(shape, composition_));
+    updateCursor();
+}
+
+// A control's own pointer shape where it has one, else the window's.
+void KeyboardWindow::updateCursor() {
+    PointerShape shape = pointer_;
+    if (hovered_ && hovered_->control->pointer() != PointerShape::Window)
+        shape = hovered_->control->pointer();
+    if (cursorShown_ == shape) return;
+    cursorShown_ = shape;
+    setCursor(cursorOf(shape, composition_, zoom_));
 }
 
 int KeyboardWindow::leftTwips() const {
@@ -419,7 +501,15 @@ void KeyboardWindow::moveToTwips(int left, int top) {
          int(std::lrint(top / double(kTwipsPerPixel))));
 }
 
+// The control a button went down on has the pointer until every button is up again, as a
+// widget of its own would have it: its release and movements go to it wherever they are.
 void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
+    const QPoint local = event->position().toPoint();
+    if (!grabbed_ || event->buttons() == event->button()) grabbed_ = controlAt(local);
+    if (*grabbed_) {
+        controlPressed(**grabbed_, buttonOf(event->button()));
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         // The window follows the pointer until the button is released.
         // Where the desktop has the window now: the toolkit's idea of it can lag behind after
@@ -433,6 +523,19 @@ void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint local = event->position().toPoint();
+    const bool held = grabbed_ && event->buttons() != Qt::NoButton;
+    const Placed* over = held ? *grabbed_ : controlAt(local);
+    if (!held && over != hovered_) {
+        if (hovered_) hovered_->control->setUnderMouse(false);
+        hovered_ = over;
+        if (hovered_) hovered_->control->setUnderMouse(true);
+        updateCursor();
+    }
+    if (over) {
+        controlMoved(*over, event->globalPosition().toPoint());
+        return;
+    }
     if (dragging_) {
         move(event->globalPosition().toPoint() - dragOffset_);
         return;
@@ -443,15 +546,61 @@ void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint local = event->position().toPoint();
+    const Placed* on = grabbed_ ? *grabbed_ : controlAt(local);
+    if (event->buttons() == Qt::NoButton) grabbed_.reset();
+    if (on) {
+        controlReleased(*on, buttonOf(event->button()), on->control->geometry().contains(local));
+        return;
+    }
     if (!dragging_ || event->button() != Qt::LeftButton) return;
     dragging_ = false;
     emit targetWanted();
     emit dragged();
 }
 
-void KeyboardWindow::paintEvent(QPaintEvent*) {
+// The toolkit drops a movement to the point it saw last, which is where the pointer comes back
+// to a window after leaving it there; entering is a movement over the control all the same.
+void KeyboardWindow::enterEvent(QEnterEvent* event) {
+    const Placed* over = controlAt(event->position().toPoint());
+    if (hovered_) hovered_->control->setUnderMouse(false);
+    hovered_ = over;
+    if (hovered_) hovered_->control->setUnderMouse(true);
+    updateCursor();
+    if (over) controlMoved(*over, event->globalPosition().toPoint());
+}
+
+void KeyboardWindow::leaveEvent(QEvent*) {
+    if (hovered_) hovered_->control->setUnderMouse(false);
+    hovered_ = nullptr;
+}
+
+bool KeyboardWindow::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Placed* over = controlAt(help->pos());
+    if (over && !over->control->toolTip().isEmpty()) {
+        QToolTip::showText(help->globalPos(), over->control->toolTip(), this,
+                           over->control->geometry());
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
+void KeyboardWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawPixmap(0, 0, background_);
+    // Only the controls in the region to draw: a hover changes the grid and two keys, whose
+    // bounding rectangle would take in most of the key panel.
+    const QRegion& dirty = event->region();
+    for (const Placed& placed : placed_)
+        if (dirty.intersects(placed.control->geometry())) placed.control->paint(p);
+    if (!drawn_) {
+        drawn_ = true;
+        emit drawn();
+    }
 }
 
 }  // namespace qelvan

@@ -19,9 +19,19 @@
 
 namespace qelvan {
 
+// What a control of a window is: one of the single controls, a cell or a key.
+struct ControlRef {
+    enum class Kind { Single, Cell, Key };
+    Kind kind;
+    int index;  // the ControlId, the cell 0-41 or the key 0-120
+    ControlId id() const { return ControlId(index); }
+    bool operator==(const ControlRef&) const = default;
+};
+
 // One keyboard window, the direct window or the composition board: they differ by their layout
 // alone. It draws a keyboard model and reports what the pointer does over its controls; what
-// that does is for whoever listens.
+// that does is for whoever listens. The controls are drawn on the window itself, which finds
+// the one under the pointer: a widget each would cost the start-up several milliseconds.
 class KeyboardWindow : public QWidget {
     Q_OBJECT
   public:
@@ -53,8 +63,26 @@ class KeyboardWindow : public QWidget {
     void showDwell(std::optional<DwellTarget> target, double progress);
     void showRightClickArmed(bool armed);
     ControlButton& controlOf(DwellTarget target);
-    // Scanning: draws a plain highlight on these controls (empty = none).
+    // Switch scanning: these controls are picked out (none: no highlight), and assistive
+    // technology is told they are selected.
     void showScanHighlight(const std::vector<DwellTarget>& targets);
+
+    // Every control, in the order they are drawn (a later one is on top of an earlier one).
+    struct Placed {
+        ControlButton* control;
+        ControlRef ref;
+    };
+    const std::vector<Placed>& controls() const { return placed_; }
+    // The control on top at this point of the window; none over the background.
+    const Placed* controlAt(QPoint local) const;
+    // What a left click on the control does (assistive technology's press action): the
+    // pointer comes onto it, the button goes down and up on it.
+    void clickControl(ControlRef ref);
+    // For assistive technology: the hover hint of a control.
+    QString hintOf(ControlRef ref) const;
+    // The window's corner on the screen as the desktop has it: the toolkit's idea of it can lag
+    // behind after the window manager has placed or re-shown the window.
+    QPoint cornerOnScreen();
 
     double zoom() const { return zoom_; }
     // Draws everything at the new size; the model is drawn again by the caller.
@@ -96,6 +124,8 @@ class KeyboardWindow : public QWidget {
     void targetWanted();
     // The user dragged the window to a new place.
     void dragged();
+    // The window was drawn for the first time.
+    void drawn();
     // The pointer is over a control that dwell clicking can click, or over none.
     void pointerAt(std::optional<DwellTarget> target, QPoint globalPosition);
 
@@ -105,19 +135,30 @@ class KeyboardWindow : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void buildControls();
     void layOut();
     QRect toPixels(int left, int top, int width, int height) const;
-    void connectControls();
     ControlButton* makeButton(const ControlSpec& entry);
+    ControlButton* add(ControlButton::Face face, ControlRef ref);
+    // What the controls report, as the mouse or a click of assistive technology gives it.
+    void controlMoved(const Placed& placed, QPoint globalPosition);
+    void controlPressed(const Placed& placed, Button button);
+    void controlReleased(const Placed& placed, Button button, bool inside);
+    void updateCursor();
+    const Placed& placedOf(ControlRef ref) const;
     void setInTaskbar(bool inTaskbar);
 
     Desktop& desktop_;
     const bool composition_;
     const WindowLayout& layout_;
     double zoom_;
+    std::vector<std::unique_ptr<ControlButton>> owned_;
+    std::vector<Placed> placed_;
     std::array<ControlButton*, kCellCount> cells_{};
     std::array<ControlButton*, kKeyCount> keys_{};
     std::map<ControlId, ControlButton*> controls_;
@@ -125,11 +166,18 @@ class KeyboardWindow : public QWidget {
     std::unique_ptr<KeystrokeSender> textBoxSender_;
     QSystemTrayIcon* tray_ = nullptr;
     ControlButton* dwelling_ = nullptr;
-    QWidget* scanFrame_ = nullptr;
+    std::vector<ControlButton*> scanned_;
+    const KeyboardModel* model_ = nullptr;  // the model drawn last, for hover hints
+    // The control under the pointer, and the one a held button went down on (it has the
+    // pointer until every button is up again; none: the background has it).
+    const Placed* hovered_ = nullptr;
+    std::optional<const Placed*> grabbed_;
+    std::optional<PointerShape> cursorShown_;
     // What the key colours were last drawn for.
     std::optional<std::pair<Level, Scheme>> drawnBoard_;
     std::optional<int> drawnHighlight_;
     bool minimisedToTaskbar_ = false;
+    bool drawn_ = false;
     QPixmap background_;
     PointerShape pointer_ = PointerShape::Window;
     // Background drag: the pointer's offset from the window corner while the left button is held.

@@ -30,8 +30,6 @@ enum class ControlId {
     Close,
 };
 
-enum class PointerShape { Window, Arrow, SizeAll, IBeam, WindowIcon, Send };
-
 struct ControlSpec {
     ControlId id;
     int left, top, width, height;  // twips

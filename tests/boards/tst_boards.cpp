@@ -80,7 +80,7 @@ TEST(Boards, ToggleOnTheCompositionBoardMovesTheFocusOffTheTextBox) {
     board.textBox()->setFocus();
     click(board.control(ControlId::SchemeToggle));
     EXPECT_FALSE(board.textBox()->hasFocus());
-    EXPECT_EQ(board.focusWidget(), board.control(ControlId::Space));
+    EXPECT_EQ(board.focusWidget(), &board);  // the window, whose controls are drawn on it
 }
 
 TEST(Boards, TheSchemeToggleNamesZhuyinForAZhuyinSet) {

@@ -31,7 +31,7 @@ class Dwell : public ::testing::Test {
         return t;
     }
     // The user's hand comes to rest on the control: two movements, the last at its middle.
-    void restOn(QWidget& control) {
+    void restOn(ControlButton& control) {
         hoverAt(control, QPointF(2, 2));
         hover(control);
     }
@@ -66,7 +66,7 @@ TEST_F(Dwell, NothingHappensWhereTheKeyboardPutThePointer) {
     const auto [x, y] = kb.desktop->pointerMoves.back();
     // The window system then reports the pointer over cell 20, where it was put.
     ControlButton& cell = w().cell(20);
-    hoverAt(cell, QPointF(cell.mapFromGlobal(QPoint(x, y))));
+    hoverAt(cell, QPointF(w().mapFromGlobal(QPoint(x, y)) - cell.pos()));
     QTest::qWait(kDwell * 2);
     EXPECT_EQ(typed(), "");
     EXPECT_FALSE(cell.progress());

@@ -32,7 +32,7 @@ class EditKeys : public ::testing::Test {
         click(w().cell(0));
         typed();
     }
-    void hold(QWidget* control, int ms) {
+    void hold(ControlButton* control, int ms) {
         press(*control);
         QTest::qWait(ms);
         release(*control);

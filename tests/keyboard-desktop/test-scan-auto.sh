@@ -1,6 +1,6 @@
 #!/bin/bash
 # Auto scanning (qelvan --scan auto --scan-interval 1000) with one switch, the left button over
-# the keyboard: the test watches the frame move (its yellow ring on three sides of a control)
+# the keyboard: the test watches the highlight move (the yellow rings of the controls)
 # and presses when it is on the wanted one. A character, one of its phrases and Enter reach
 # yad. Run it through tests/desktop/run-desktop.sh.
 #
@@ -24,15 +24,31 @@ span() { # the rectangle holding two others
     read -r -a b <<<"$2"
     echo "${a[0]}" "${a[1]}" "${b[2]}" "${b[3]}"
 }
-# Whether the frame is around the rectangle: its yellow ring left, right and above it.
+# Whether the highlight is on the rectangle and stops at it. Each highlighted control carries
+# its own ring, black outside and yellow inside: the yellow shows just inside the rectangle's
+# left, right and top edges, and not just outside any of its four edges (where a neighbour
+# would be highlighted too if the scan were on a larger group).
+yellow='srgb(255,230,0)'
+points() { # NAME X0 Y0 DX DY: six points from X0,Y0 in steps of DX,DY, as one -format group
+    local i f=""
+    for i in 0 1 2 3 4 5; do f="$f%[pixel:p{$(($2 + i * $4)),$(($3 + i * $5))}] "; done
+    echo "$1=$f;"
+}
 framed() {
-    local l=$1 t=$2 r=$3 b=$4
+    # Beside the first control's corner, away from the seams between controls.
+    local l=$1 t=$2 r=$3 b=$4 x=$(($1 + 12)) y=$(($2 + 8))
     import -window "$direct" "$work/now.png" 2>/dev/null || return 1
     local seen
-    seen=$(convert "$work/now.png" -format \
-        "%[pixel:p{$((l - 2)),$(((t + b) / 2))}] %[pixel:p{$((r + 2)),$(((t + b) / 2))}] %[pixel:p{$(((l + r) / 2)),$((t - 2))}]" info:)
-    [ "$seen" = "srgb(255,230,0) srgb(255,230,0) srgb(255,230,0)" ]
+    seen=$(convert "$work/now.png" -format "$(points inleft $((l + 1)) $y 1 0)$(points inright $((r - 1)) $y -1 0)$(points intop $x $((t + 1)) 0 1)$(points outleft $((l - 1)) $y -1 0)$(points outright $((r + 1)) $y 1 0)$(points outtop $x $((t - 1)) 0 -1)$(points outbottom $x $((b + 1)) 0 1)" info:) || return 1
+    local group
+    for group in inleft inright intop; do
+        grep -q "$group=[^;]*$yellow" <<<"$seen" || return 1
+    done
+    for group in outleft outright outtop outbottom; do
+        ! grep -q "$group=[^;]*$yellow" <<<"$seen" || return 1
+    done
 }
+
 # Waits (up to 30 s) for the frame to come to the rectangle, then presses the switch. Only a
 # frame that has just arrived is pressed on, so the press lands well inside its interval: one
 # not seen there the poll before, or the first stop of the level a press has just opened.

@@ -38,7 +38,7 @@ TEST(PointerPlacement, LandsInsideTheControlOfBothWindows) {
         side.placePointer(PointerGoal::key(60));
         side.placePointer(PointerGoal::cell(20));
         ASSERT_EQ(kb.desktop->pointerMoves.size(), 2u);
-        const QWidget* controls[] = {&w->key(60), &w->cell(20)};
+        const ControlButton* controls[] = {&w->key(60), &w->cell(20)};
         for (int i = 0; i < 2; ++i) {
             const QPoint p(kb.desktop->pointerMoves[i].first - rect.left,
                            kb.desktop->pointerMoves[i].second - rect.top);

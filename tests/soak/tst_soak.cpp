@@ -221,7 +221,7 @@ class Soak {
                          (shown().isComposition() ? "board: " : "direct: ") + what);
         if (trace_.size() > 40) trace_.pop_front();
     }
-    QString nameOf(const QWidget* w) {
+    QString nameOf(const void* w) {
         KeyboardWindow& k = shown();
         for (int i = 0; i < kCellCount; ++i)
             if (w == &k.cell(i)) return QString("cell %1 \"%2\"").arg(i).arg(k.cell(i).caption());
@@ -246,8 +246,18 @@ class Soak {
                                             g.top() + g.height()};
         }
     }
-    void moveTo(QWidget& w) {
-        pointer_ = w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2));
+    // Where the test helpers point: a control's middle, a window's background.
+    static QPoint globalPoint(ControlButton& c) {
+        return c.surface()->mapToGlobal(c.pos() + QPoint(c.width() / 2, c.height() / 2));
+    }
+    static QPoint globalPoint(KeyboardWindow& w) {
+        return w.mapToGlobal(QPoint(3, w.height() / 2));
+    }
+    static QWidget* windowOf(ControlButton& c) { return c.surface(); }
+    static QWidget* windowOf(KeyboardWindow& w) { return &w; }
+    template <typename Spot>
+    void moveTo(Spot& w) {
+        pointer_ = globalPoint(w);
         under_ = &w;
         note("move onto " + nameOf(&w));
         hover(w);
@@ -265,21 +275,28 @@ class Soak {
         lastShown_ = &w;
         if (!moved) return;
         const QPoint local = w.mapFromGlobal(pointer_);
-        QWidget* c = w.rect().contains(local) ? w.childAt(local) : nullptr;
-        if (!c && w.rect().contains(local)) c = &w;
-        under_ = c;
-        if (c && (c == &w || qobject_cast<ControlButton*>(c))) {
-            note("pointer put on " + nameOf(c));
-            hover(*c);
+        under_ = nullptr;
+        if (!w.rect().contains(local)) return;
+        if (const KeyboardWindow::Placed* c = w.controlAt(local)) {
+            under_ = c->control;
+            note("pointer put on " + nameOf(c->control));
+            hover(*c->control);
+        } else if (w.childAt(local)) {
+            under_ = w.childAt(local);  // the text box
+        } else {
+            under_ = &w;
+            note("pointer put on " + nameOf(&w));
+            hover(w);
         }
     }
-    void click(QWidget& w, Qt::MouseButton b) {
+    template <typename Spot>
+    void click(Spot& w, Qt::MouseButton b) {
         if (under_ != &w) moveTo(w);
         note(QString(b == Qt::LeftButton    ? "left"
                      : b == Qt::RightButton ? "right"
                                             : "middle") +
              " click " + nameOf(&w));
-        if (w.parentWidget() == &direct())
+        if (windowOf(w) == &direct())
             for (int i = 0; i < kCellCount; ++i)
                 sender_->shownAtPress.insert(escapeForSending(direct().cell(i).caption()));
         press(w, b);
@@ -468,7 +485,7 @@ class Soak {
     std::set<std::string> seen_;
     std::deque<QString> trace_;
     QPoint pointer_;
-    QWidget* under_ = nullptr;
+    const void* under_ = nullptr;
     std::size_t movesSeen_ = 0;
     KeyboardWindow* lastShown_ = nullptr;
 };

@@ -144,3 +144,28 @@ TEST(Startup, TooltipsAndPicturesOfEachWindow) {
         EXPECT_EQ(close, w->isComposition() ? QSize(14, 15) : QSize(16, 16));
     }
 }
+
+// The phrase and hint lists are not on the way to the first drawing: read right after it, or
+// by the first cell that needs them, whichever comes first.
+TEST(Startup, PhrasesAndHintsAreReadAfterTheFirstDrawingOrWhenACellNeedsThem) {
+    for (bool drawnFirst : {true, false}) {
+        TestKeyboard kb;
+        kb.write("a2.txt", boardLines({{10, "中天"}}));
+        kb.write("wtt.txt", {"中國", "天下"});
+        kb.write("wttp.txt", {"中ㄓㄨㄥ"});
+        ASSERT_TRUE(kb.start());
+        KeyboardSide& direct = kb.app->direct();
+        EXPECT_FALSE(direct.phrasesRead);
+        EXPECT_EQ(direct.model.tables.phraseCount, 0);
+        if (drawnFirst) {
+            direct.window.repaint();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return direct.phrasesRead; }, 2000));
+            EXPECT_EQ(direct.model.tables.phraseCount, 2);
+        }
+        hover(direct.window.key(10));
+        hover(direct.window.cell(0));
+        EXPECT_EQ(direct.window.title().caption(), "ㄓㄨㄥ") << drawnFirst;
+        click(direct.window.cell(0));
+        EXPECT_EQ(direct.window.cell(1).caption(), "國") << drawnFirst;  // its phrase
+    }
+}

@@ -47,37 +47,52 @@ inline QStringList boardLines(const QMap<int, QString>& contents) {
     return lines;
 }
 
-// Mouse events delivered straight to a control, as the window system would; at the control's
-// middle unless a point inside it is given.
+// Mouse events delivered to a window, as the window system would: at a control's middle
+// unless a point inside it is given. A keyboard window itself is hit on its background, in the
+// margin left of every control.
 inline void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button,
                       std::optional<QPointF> at = std::nullopt) {
-    const QPointF local = at.value_or(QPointF(w->width() / 2.0, w->height() / 2.0));
+    QPointF middle(w->width() / 2.0, w->height() / 2.0);
+    if (qobject_cast<KeyboardWindow*>(w)) middle = QPointF(3, w->height() / 2.0);
+    const QPointF local = at.value_or(middle);
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
     QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
 }
-inline void hover(QWidget& w) {
+inline void sendMouse(ControlButton* c, QEvent::Type type, Qt::MouseButton button,
+                      std::optional<QPointF> at = std::nullopt) {
+    const QPointF inside = at.value_or(QPointF(c->width() / 2.0, c->height() / 2.0));
+    sendMouse(c->surface(), type, button, QPointF(c->pos()) + inside);
+}
+template <typename Control>
+void hover(Control& w) {
     sendMouse(&w, QEvent::MouseMove, Qt::NoButton);
 }
-inline void hover(QWidget* w) {
+template <typename Control>
+void hover(Control* w) {
     hover(*w);
 }
 // A movement to a point inside the control, from its top left corner.
-inline void hoverAt(QWidget& w, QPointF at) {
+template <typename Control>
+void hoverAt(Control& w, QPointF at) {
     sendMouse(&w, QEvent::MouseMove, Qt::NoButton, at);
 }
-inline void press(QWidget& w, Qt::MouseButton b = Qt::LeftButton) {
+template <typename Control>
+void press(Control& w, Qt::MouseButton b = Qt::LeftButton) {
     sendMouse(&w, QEvent::MouseButtonPress, b);
 }
-inline void release(QWidget& w, Qt::MouseButton b = Qt::LeftButton) {
+template <typename Control>
+void release(Control& w, Qt::MouseButton b = Qt::LeftButton) {
     sendMouse(&w, QEvent::MouseButtonRelease, b);
 }
-inline void click(QWidget& w, Qt::MouseButton b = Qt::LeftButton) {
+template <typename Control>
+void click(Control& w, Qt::MouseButton b = Qt::LeftButton) {
     press(w, b);
     release(w, b);
 }
-inline void click(QWidget* w, Qt::MouseButton b = Qt::LeftButton) {
+template <typename Control>
+void click(Control* w, Qt::MouseButton b = Qt::LeftButton) {
     click(*w, b);
 }
 
@@ -117,7 +132,11 @@ class TestKeyboard {
     KeyboardSide& side(KeyboardWindow& w) {
         return w.isComposition() ? app->board() : app->direct();
     }
-    const KeyboardModel& model(KeyboardWindow& w) { return side(w).model; }
+    // The model once the window's start-up is over, the lists read after the first drawing too.
+    const KeyboardModel& model(KeyboardWindow& w) {
+        app->readPhrases(side(w));
+        return side(w).model;
+    }
     void setTarget(KeyboardWindow& w, WindowHandle target) { side(w).target.setWindow(target); }
     WindowHandle target(KeyboardWindow& w) { return side(w).target.window(); }
 

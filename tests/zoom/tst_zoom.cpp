@@ -15,7 +15,7 @@ TEST(Zoom, ThePointerLandsInsideTheIntendedControlAtEverySize) {
         for (KeyboardWindow* w : {&kb.direct(), &kb.board()}) {
             EXPECT_EQ(w->width(), int(std::lrint(575 * zoom))) << zoom;
             kb.desktop->rects[w->handle()] = rect;
-            auto landsIn = [&](PointerGoal goal, const QWidget& control) {
+            auto landsIn = [&](PointerGoal goal, const ControlButton& control) {
                 kb.desktop->pointerMoves.clear();
                 kb.side(*w).placePointer(goal);
                 ASSERT_EQ(kb.desktop->pointerMoves.size(), 1u);
@@ -66,4 +66,33 @@ TEST(Zoom, ChangingTheSizeKeepsTheGridTheTextAndTheTarget) {
     KeyboardWindow& b = kb.board();
     ASSERT_TRUE(b.isVisible());
     EXPECT_EQ(b.mapToGlobal(b.key(60).pos()), d.mapToGlobal(d.key(60).pos()));
+}
+
+// The pointer grows with the keyboard: over a key, the background, Minimise and Send.
+TEST(Zoom, ThePointerShapesGrowWithTheKeyboard) {
+    for (double zoom : {1.0, 2.0, 3.0}) {
+        TestKeyboard kb;
+        kb.settings.zoom = zoom;
+        ASSERT_TRUE(kb.start());
+        KeyboardWindow& d = kb.direct();
+        KeyboardWindow& b = kb.board();
+        auto side = [](const QCursor& c) { return c.pixmap().deviceIndependentSize().width(); };
+        hover(d.key(10));
+        const QCursor overKey = d.cursor();
+        hover(d);
+        const QCursor overBackground = d.cursor();
+        hover(d.control(ControlId::Minimise));
+        const QCursor overMinimise = d.cursor();
+        hover(b.control(ControlId::TabOrSend));
+        const QCursor overSend = b.cursor();
+        if (zoom == 1) {  // the desktop's own
+            EXPECT_EQ(overKey.shape(), Qt::ArrowCursor);
+            EXPECT_EQ(overBackground.shape(), Qt::SizeAllCursor);
+        } else {
+            EXPECT_EQ(side(overKey), int(32 * zoom)) << zoom;
+            EXPECT_EQ(side(overBackground), int(32 * zoom)) << zoom;
+        }
+        EXPECT_EQ(side(overMinimise), int(32 * zoom)) << zoom;
+        EXPECT_EQ(side(overSend), int(32 * zoom)) << zoom;
+    }
 }

@@ -1,0 +1,278 @@
+#include "windows/keyboard_accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <vector>
+
+#include "windows/keyboard_window.h"
+
+namespace qelvan {
+namespace {
+
+// What the single controls are called where their caption does not say it.
+QString baseName(ControlId id, bool composition) {
+    switch (id) {
+        case ControlId::Title:
+            return {};
+        case ControlId::Esc:
+            return QStringLiteral("Esc");
+        case ControlId::Backspace:
+            return QStringLiteral("退格");
+        case ControlId::Delete:
+            return QStringLiteral("刪除");
+        case ControlId::LevelToggle:
+            return QStringLiteral("字級");
+        case ControlId::SchemeToggle:
+            return QStringLiteral("字盤");
+        case ControlId::TabOrSend:
+            return composition ? QStringLiteral("發送") : QStringLiteral("Tab");
+        case ControlId::Space:
+            return QStringLiteral("空格");
+        case ControlId::Enter:
+            return QStringLiteral("Enter");
+        case ControlId::ArrowLeft:
+            return QStringLiteral("←");
+        case ControlId::ArrowRight:
+            return QStringLiteral("→");
+        case ControlId::ArrowUp:
+            return QStringLiteral("↑");
+        case ControlId::ArrowDown:
+            return QStringLiteral("↓");
+        case ControlId::Minimise:
+            return QStringLiteral("最小化");
+        case ControlId::Close:
+            return QStringLiteral("關閉");
+    }
+    return {};
+}
+
+// A caption as it is shown: "&&" is "&", a single "&" marks an access key and is not shown.
+QString shownText(const QString& caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) out += caption[++i];
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+// One drawn control of a keyboard window.
+class ControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    ControlAccessible(KeyboardWindow* window, int index) : window_(window), index_(index) {}
+
+    bool isValid() const override { return !window_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return window_ ? window_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!window_) return {};
+        switch (t) {
+            case QAccessible::Name:
+                return name();
+            case QAccessible::Description:
+            case QAccessible::Help:
+                return window_->hintOf(placed().ref);
+            default:
+                return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    // Where it is on the screen.
+    QRect rect() const override {
+        if (!window_) return {};
+        const QRect g = placed().control->geometry();
+        return g.translated(window_->cornerOnScreen());
+    }
+    QAccessible::Role role() const override {
+        if (!window_) return QAccessible::NoRole;
+        return isTitle() ? QAccessible::StaticText : QAccessible::Button;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!window_ || !window_->isVisible()) {
+            s.invisible = true;
+            s.offscreen = true;
+            return s;
+        }
+        const ControlButton* c = placed().control;
+        s.selectable = !isTitle();
+        s.selected = c->highlighted();
+        s.pressed = c->held();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (!window_ || isTitle()) return {};
+        return {pressAction()};
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    // A click, after the request has been answered: a pick pauses before it types.
+    void doAction(const QString& action) override {
+        if (!window_ || isTitle() || action != pressAction()) return;
+        QPointer<KeyboardWindow> window = window_;
+        const ControlRef ref = placed().ref;
+        QMetaObject::invokeMethod(
+            window_.data(),
+            [window, ref] {
+                if (window) window->clickControl(ref);
+            },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    const KeyboardWindow::Placed& placed() const { return window_->controls()[index_]; }
+    bool isTitle() const {
+        const ControlRef ref = placed().ref;
+        return ref.kind == ControlRef::Kind::Single && ref.id() == ControlId::Title;
+    }
+    QString name() const {
+        const ControlRef ref = placed().ref;
+        const QString caption = placed().control->caption();
+        switch (ref.kind) {
+            case ControlRef::Kind::Cell:
+                return caption;  // the text it types
+            case ControlRef::Kind::Key:
+                return QStringLiteral("%1 (鍵%2)").arg(shownText(caption)).arg(ref.index + 1);
+            case ControlRef::Kind::Single:
+                break;
+        }
+        const QString base = baseName(ref.id(), window_->isComposition());
+        if (ref.id() == ControlId::Title) return shownText(caption);
+        if (ref.id() == ControlId::LevelToggle || ref.id() == ControlId::SchemeToggle)
+            return base + QLatin1Char(' ') + shownText(caption);
+        return base;
+    }
+
+    QPointer<KeyboardWindow> window_;
+    int index_;
+};
+
+// The window, with its drawn controls before its widgets (the composition board's text box).
+class WindowAccessible : public QAccessibleWidget {
+  public:
+    explicit WindowAccessible(KeyboardWindow* window)
+        : QAccessibleWidget(window, QAccessible::Window), window_(window) {}
+    ~WindowAccessible() override {
+        for (QAccessible::Id id : ids_)
+            if (id) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int drawnCount() const { return int(window_->controls().size()); }
+    int childCount() const override { return drawnCount() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0) return nullptr;
+        if (index >= drawnCount()) return QAccessibleWidget::child(index - drawnCount());
+        // Controls are added while the window is built, and may be asked for meanwhile.
+        if (ids_.size() < std::size_t(drawnCount())) ids_.resize(std::size_t(drawnCount()), 0);
+        QAccessible::Id& id = ids_[std::size_t(index)];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new ControlAccessible(window_, index));
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && !child->object()) {
+            const QAccessible::Id id =
+                QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
+            for (std::size_t i = 0; i < ids_.size(); ++i)
+                if (ids_[i] == id) return int(i);
+            return -1;
+        }
+        const int i = QAccessibleWidget::indexOfChild(child);
+        return i < 0 ? i : i + drawnCount();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint local = QPoint(x, y) - window_->cornerOnScreen();
+        if (window_->textBox() && window_->textBox()->geometry().contains(local))
+            return QAccessibleWidget::childAt(x, y);
+        if (const KeyboardWindow::Placed* p = window_->controlAt(local))
+            return child(int(p - window_->controls().data()));
+        return QAccessibleWidget::childAt(x, y);
+    }
+    QRect rect() const override { return QRect(window_->cornerOnScreen(), window_->size()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return window_->isComposition() ? QStringLiteral("Qelvan 寫字板")
+                                            : QStringLiteral("Qelvan");
+        return QAccessibleWidget::text(t);
+    }
+
+    // The child of the control, made if it was not yet.
+    QAccessibleInterface* childOf(const ControlButton& control) const {
+        const auto& controls = window_->controls();
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            if (controls[i].control == &control) return child(int(i));
+        return nullptr;
+    }
+
+  private:
+    KeyboardWindow* window_;
+    mutable std::vector<QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* keyboardWindowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("qelvan::KeyboardWindow") && object && object->isWidgetType())
+        return new WindowAccessible(static_cast<KeyboardWindow*>(object));
+    return nullptr;
+}
+
+QAccessibleInterface* childFor(QWidget* surface, const ControlButton& control) {
+    if (!qobject_cast<KeyboardWindow*>(surface)) return nullptr;
+    auto* window = static_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(surface));
+    return window ? window->childOf(control) : nullptr;
+}
+
+}  // namespace
+
+void installKeyboardAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(keyboardWindowFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void controlNameChanged(QWidget* surface, const ControlButton& control) {
+    // Names change at every hover: nothing is made for them while no client listens.
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* child = childFor(surface, control)) {
+        QAccessibleEvent event(child, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void controlSelected(QWidget* surface, const ControlButton& control, bool selected) {
+    if (QAccessibleInterface* child = childFor(surface, control)) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(child, changed);
+        QAccessible::updateAccessibility(&event);
+        // AT-SPI's "state-changed:selected" comes from the selection events.
+        QAccessibleEvent selection(
+            child, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&selection);
+    }
+}
+
+}  // namespace qelvan

@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace qelvan {
+
+class ControlButton;
+
+// Gives keyboard windows to assistive technology (AT-SPI, UI Automation) with each drawn
+// control as a child of its own: its name, role, hover hint, place on the screen, and a press
+// action that does what a click does. Installed once; costs nothing until a client asks.
+void installKeyboardAccessibility();
+
+// A control changed what its name says, or was picked out or let go by switch scanning: told
+// to assistive technology when one listens.
+void controlNameChanged(QWidget* surface, const ControlButton& control);
+void controlSelected(QWidget* surface, const ControlButton& control, bool selected);
+
+}  // namespace qelvan

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""What a screen reader or a pointer-driven scanner sees of the keyboard through AT-SPI.
+
+  atspi_client.py check [board]         every control of the window showing by name and role,
+                                        where it stands (board: the composition board's)
+  atspi_client.py press NAME            the press action of the control called NAME
+  atspi_client.py key N                 the name of key N (1-121)
+  atspi_client.py cell I                the name of cell I (0-41), the text it types
+  atspi_client.py selected FIFO         sends "highlight" to the keyboard through FIFO and
+                                        prints the controls that report "selected", and how
+                                        many selected-state events came
+Exits non-zero with a message when something is missing.
+"""
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def keyboard_windows():
+    """The keyboard's windows (frames) that are showing, waiting up to 10 s for them."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is None or app.get_name() != "qelvan":
+                continue
+            windows = []
+            for j in range(app.get_child_count()):
+                w = app.get_child_at_index(j)
+                if w is not None and w.get_state_set().contains(Atspi.StateType.SHOWING):
+                    windows.append(w)
+            if windows:
+                return windows
+        time.sleep(0.2)
+    fail("no showing window of an application called qelvan on the accessibility bus")
+
+
+def controls(window):
+    out = []
+    for i in range(window.get_child_count()):
+        c = window.get_child_at_index(i)
+        if c is not None:
+            out.append(c)
+    return out
+
+
+def extents(node):
+    e = node.get_extents(Atspi.CoordType.SCREEN)
+    return e.x, e.y, e.width, e.height
+
+
+def check(board):
+    windows = keyboard_windows()
+    if len(windows) != 1:
+        fail("%d keyboard windows showing" % len(windows))
+    window = windows[0]
+    wx, wy, ww, wh = extents(window)
+    if wx == 0 and wy == 0:
+        fail("the window says it stands at 0,0")
+    buttons = [c for c in controls(window) if c.get_role() == Atspi.Role.PUSH_BUTTON]
+    labels = [c for c in controls(window) if c.get_role() == Atspi.Role.LABEL]
+    names = [c.get_name() for c in buttons]
+    keys = [n for n in names if " (鍵" in n]
+    if len(keys) != 121:
+        fail("%d keys, not 121" % len(keys))
+    for k in range(1, 122):
+        if not any(n.endswith("(鍵%d)" % k) for n in keys):
+            fail("no key %d" % k)
+    for name in ["字級 Ⅰ", "字盤 部"] + [n for n in SINGLE if n != ("Tab" if board else "發送")]:
+        if name not in names:
+            fail("no control called %s among %s" % (name, names[:20]))
+    # 42 cells: the buttons that are neither keys nor the single controls.
+    cells = [c for c in buttons if " (鍵" not in c.get_name() and not is_single(c.get_name())]
+    if len(cells) != 42:
+        fail("%d cells" % len(cells))
+    if len(labels) != 1:
+        fail("%d labels for the title" % len(labels))
+    for c in buttons + labels:
+        x, y, w, h = extents(c)
+        if not (wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh and w > 0):
+            fail("%s at %d,%d %dx%d, outside its window at %d,%d %dx%d"
+                 % (c.get_name(), x, y, w, h, wx, wy, ww, wh))
+    hinted = [c for c in buttons if c.get_description()]
+    if not hinted:
+        fail("no control has a hover hint in its description")
+    print("at %d,%d: found %d keys, %d cells, %d controls in all; title %r"
+          % (wx, wy, len(keys), len(cells), len(buttons) + len(labels), labels[0].get_name()))
+
+
+def find(name):
+    for window in keyboard_windows():
+        for c in controls(window):
+            if c.get_name() == name:
+                return c
+    fail("no control called %r" % name)
+
+
+def press(name):
+    c = find(name)
+    if c.get_n_actions() < 1:
+        fail("%s has no action" % name)
+    print("%s: %s" % (name, c.get_action_name(0)))
+    c.do_action(0)
+
+
+SINGLE = ["Esc", "退格", "刪除", "Tab", "發送", "空格", "Enter", "←", "→", "↑", "↓", "最小化", "關閉"]
+
+
+def is_single(name):
+    return name in SINGLE or name.startswith("字級 ") or name.startswith("字盤 ")
+
+
+def key_name(n):
+    for c in controls(keyboard_windows()[0]):
+        if c.get_name().endswith(" (鍵%d)" % n):
+            return c.get_name()
+    fail("no key %d" % n)
+
+
+def cell_name(index):
+    buttons = [c for c in controls(keyboard_windows()[0])
+               if c.get_role() == Atspi.Role.PUSH_BUTTON]
+    cells = [c for c in buttons if " (鍵" not in c.get_name() and not is_single(c.get_name())]
+    return cells[index].get_name()
+
+
+def selected(fifo):
+    events = []
+
+    def on_event(event):
+        if event.detail1 == 1:
+            events.append(event.source.get_name() if event.source else "?")
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:state-changed:selected")
+    with open(fifo, "w") as keyboard:
+        keyboard.write("highlight\n")
+    GLib.timeout_add(2000, lambda: Atspi.event_quit() or False)
+    Atspi.event_main()
+    window = keyboard_windows()[0]
+    chosen = [c.get_name() for c in controls(window)
+              if c.get_state_set().contains(Atspi.StateType.SELECTED)]
+    print("selected: %s" % "|".join(chosen))
+    print("events: %s" % "|".join(events))
+
+
+if __name__ == "__main__":
+    command = sys.argv[1]
+    if command == "check":
+        check(len(sys.argv) > 2 and sys.argv[2] == "board")
+    elif command == "press":
+        press(sys.argv[2])
+    elif command == "key":
+        print(key_name(int(sys.argv[2])))
+    elif command == "cell":
+        print(cell_name(int(sys.argv[2])))
+    elif command == "selected":
+        selected(sys.argv[2])
+    else:
+        fail("unknown command " + command)

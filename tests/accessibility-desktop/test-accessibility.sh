@@ -1,0 +1,83 @@
+#!/bin/bash
+# The keyboard through AT-SPI, as assistive technology meets it: run it through
+# tests/desktop/run-desktop.sh under dbus-run-session. Turns accessibility on for the session
+# (as a screen reader does), starts yad and the keyboard (qelvan_scan_driver: the program with
+# switch scanning's highlight on request), and checks with an AT-SPI client that every control
+# is found by name where it stands (on the composition board too), that the press actions of a key, a cell and Enter type into
+# yad, and that highlighted controls report "selected".
+#
+#   test-accessibility.sh SCAN_DRIVER TABLE_FOLDER
+set -u
+driver=$(realpath "$1")
+tables=$(realpath "$2")
+client="$(cd "$(dirname "$0")" && pwd)/atspi_client.py"
+work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-a11y.XXXXXX")
+shots=${QELVAN_SHOTS:-$work}
+cp "$tables"/*.txt "$work"/
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../desktop/test-steps.sh"
+
+# Debian's own Python, which has the GObject bindings (another python3 may come first in PATH).
+python3() { /usr/bin/python3 "$@"; }
+python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    { echo "gir1.2-atspi-2.0 and python3-gi are not installed; skipping"; exit 77; }
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "no session bus; skipping"; exit 77; }
+
+step "accessibility on for the session"
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
+    fail "the accessibility bus did not start"
+
+step "start yad and the keyboard"
+yad --entry --title=target --width=300 >"$work/target.out" 2>/dev/null &
+pids+=($!)
+yad=$(xdotool search --sync --name '^target$' | head -n1)
+xdotool windowactivate --sync "$yad"
+mkfifo "$work/in"
+(cd "$work" && exec "$driver" <"$work/in") >"$work/qelvan.log" 2>&1 &
+pids+=($!)
+exec 5>"$work/in"  # held open: the keyboard's input stays open between requests
+xdotool search --sync --onlyvisible --classname '^qelvan' >/dev/null
+xdotool mousemove 1000 700  # away from the keyboard
+settle 0.5
+
+step "every control by name and role, where it stands"
+python3 "$client" check || fail "the controls as AT-SPI sees them"
+
+step "press actions: key 11, its first cell and Enter type into yad"
+python3 "$client" press "$(python3 "$client" key 11)" || fail "key 11"
+settle 0.5
+cell=$(python3 "$client" cell 0)
+[ -n "$cell" ] || fail "cell 0 has no name after key 11"
+python3 "$client" press "$cell" || fail "cell 0"
+settle 0.5
+python3 "$client" press Enter || fail "Enter"
+for _ in $(seq 50); do [ -s "$work/target.out" ] && break; sleep 0.1; done
+text=$(cat "$work/target.out")
+[ "$text" = "$cell" ] || fail "yad received '$text', want '$cell'"
+echo "yad: '$text'"
+
+step "switch scanning's highlight: the controls say they are selected"
+out=$(python3 "$client" selected "$work/in") || fail "the highlight"
+echo "$out"
+import -window root "$shots/highlight.png"
+chosen=$(echo "$out" | sed -n 's/^selected: //p')
+events=$(echo "$out" | sed -n 's/^events: //p')
+key=$(python3 "$client" key 11)
+cell1=$(python3 "$client" cell 1)
+[ -n "$cell1" ] || fail "cell 1 has no name"
+for want in "$key" "空格" "$cell1"; do
+    case "|$chosen|" in *"|$want|"*) ;; *) fail "$want is not selected: $chosen" ;; esac
+    case "|$events|" in *"|$want|"*) ;; *) fail "no selected event for $want: $events" ;; esac
+done
+[ "$(echo "$chosen" | tr '|' '\n' | wc -l)" = 3 ] || fail "other controls selected: $chosen"
+
+step "the composition board, where it stands"
+eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --classname '^qelvan' | head -n1)")"
+xdotool mousemove $((X + 216 + 32 * 4 + 16)) $((Y + 32 + 16 * 6 + 8))  # key 50
+settle 0.3
+xdotool click 3
+settle 0.8
+python3 "$client" check board || fail "the composition board as AT-SPI sees it"
+echo PASS

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QImage>
+#include <cmath>
+#include <functional>
+
+#include "support/test_keyboard.h"
+
+using namespace qelvan;
+using namespace qelvan::testing;
+
+namespace {
+
+void writeTables(TestKeyboard& kb) {
+    kb.write("a1.txt", boardLines({{0, "a&&b"}, {10, "zhong"}, {30, "ren"}}));
+    kb.write("a2.txt", boardLines({{10, "中天文"}, {30, "人大"}}));
+    kb.write("wtt.txt", {"中國", "中華民國"});
+    kb.write("wttp.txt", {"中ㄓㄨㄥ"});
+    kb.write("a3.txt", boardLines({{0, "a&&b"}, {10, "zhon"}, {30, "ren"}}));
+}
+
+// The tables the keyboard comes with.
+void copyBundledTables(TestKeyboard& kb) {
+    const QDir bundled(qEnvironmentVariable("QELVAN_SOURCE_DIR") + "/tables");
+    for (const QString& name : bundled.entryList({"*.txt"}, QDir::Files))
+        QFile::copy(bundled.filePath(name), kb.dir.filePath(name));
+}
+
+QAccessibleInterface* accessibleOf(KeyboardWindow& w) {
+    return QAccessible::queryAccessibleInterface(&w);
+}
+
+std::vector<QAccessibleInterface*> childrenOf(KeyboardWindow& w) {
+    QAccessibleInterface* window = accessibleOf(w);
+    std::vector<QAccessibleInterface*> out;
+    for (int i = 0; i < window->childCount(); ++i) out.push_back(window->child(i));
+    return out;
+}
+
+QAccessibleInterface* childOf(KeyboardWindow& w, const ControlButton& control) {
+    QAccessibleInterface* window = accessibleOf(w);
+    const QPoint middle = w.mapToGlobal(control.geometry().center());
+    return window->childAt(middle.x(), middle.y());
+}
+
+// WCAG contrast between two colours.
+double luminance(QColor c) {
+    auto channel = [](double v) {
+        v /= 255;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// A screen reader finds every control of both windows by its name and role, where it is.
+TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
+    TestKeyboard kb;
+    writeTables(kb);
+    ASSERT_TRUE(kb.start());
+    for (KeyboardWindow* w : {&kb.direct(), &kb.board()}) {
+        w->move(310 + (w->isComposition() ? 7 : 0), 420);
+        hover(w->key(10));  // the grid shows 中天文
+        for (int k = 0; k < kKeyCount; ++k) {
+            QAccessibleInterface* key = childOf(*w, w->key(k));
+            ASSERT_TRUE(key) << k;
+            const QString caption = QString(w->key(k).caption()).replace("&&", "&");
+            EXPECT_TRUE(key->text(QAccessible::Name).startsWith(caption)) << k;
+            EXPECT_EQ(key->role(), QAccessible::Button) << k;
+            EXPECT_EQ(key->rect(),
+                      QRect(w->mapToGlobal(w->key(k).pos()), w->key(k).geometry().size()))
+                << k;
+        }
+        EXPECT_EQ(childOf(*w, w->key(0))->text(QAccessible::Name).left(3), "a&b");
+        for (int c = 0; c < kCellCount; ++c) {
+            QAccessibleInterface* cell = childOf(*w, w->cell(c));
+            ASSERT_TRUE(cell) << c;
+            EXPECT_EQ(cell->text(QAccessible::Name), w->cell(c).caption()) << c;
+            EXPECT_EQ(cell->rect().topLeft(), w->mapToGlobal(w->cell(c).pos())) << c;
+        }
+        EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Name), "中");
+        // The hover hints: a cell's hint, a key's group title, a control's tip (with the hint
+        // list read, as it is once the window has been drawn).
+        kb.model(*w);
+        EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Description), "ㄓㄨㄥ");
+        EXPECT_EQ(childOf(*w, w->key(10))->text(QAccessible::Description),
+                  kb.model(*w).boardTables().titles[10]);
+        EXPECT_EQ(childOf(*w, *w->control(ControlId::Delete))->text(QAccessible::Description),
+                  "→刪除");
+
+        QStringList names;
+        for (QAccessibleInterface* child : childrenOf(*w)) {
+            names << child->text(QAccessible::Name);
+            if (child->role() == QAccessible::Button) {
+                EXPECT_TRUE(child->actionInterface())
+                    << child->text(QAccessible::Name).toStdString();
+            }
+        }
+        for (const char* name : {"Esc", "退格", "刪除", "字級 Ⅰ", "字盤 部", "空格", "Enter", "←",
+                                 "→", "↑", "↓", "最小化", "關閉"})
+            EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(names.contains(w->isComposition() ? "發送" : "Tab"));
+        QAccessibleInterface* title = childOf(*w, w->title());
+        EXPECT_EQ(title->role(), QAccessible::StaticText);
+        EXPECT_EQ(title->text(QAccessible::Name), w->title().caption());
+        EXPECT_GE(int(names.size()), kKeyCount + kCellCount + 15);
+    }
+}
+
+// The press action does what the pointer coming onto the control and a left click on it do.
+TEST(Accessibility, ThePressActionDoesWhatAClickDoes) {
+    struct Case {
+        const char* what;
+        std::function<ControlButton&(KeyboardWindow&)> control;
+    };
+    const Case cases[] = {
+        {"a cell", [](KeyboardWindow& w) -> ControlButton& { return w.cell(0); }},
+        {"a phrase tail", [](KeyboardWindow& w) -> ControlButton& { return w.cell(1); }},
+        {"a key", [](KeyboardWindow& w) -> ControlButton& { return w.key(30); }},
+        {"Space", [](KeyboardWindow& w) -> ControlButton& { return *w.control(ControlId::Space); }},
+        {"the level toggle",
+         [](KeyboardWindow& w) -> ControlButton& { return *w.control(ControlId::LevelToggle); }},
+    };
+    for (bool composition : {false, true}) {
+        TestKeyboard clicked, acted;
+        for (TestKeyboard* kb : {&clicked, &acted}) {
+            writeTables(*kb);
+            ASSERT_TRUE(kb->start());
+            KeyboardWindow& w = composition ? kb->board() : kb->direct();
+            kb->setTarget(w, 77);
+            hover(w.key(10));
+        }
+        for (const Case& c : cases) {
+            KeyboardWindow& cw = composition ? clicked.board() : clicked.direct();
+            KeyboardWindow& aw = composition ? acted.board() : acted.direct();
+            hover(c.control(cw));
+            click(c.control(cw));
+            QAccessibleInterface* child = childOf(aw, c.control(aw));
+            ASSERT_TRUE(child) << c.what;
+            ASSERT_TRUE(child->actionInterface()) << c.what;
+            child->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTest::qWait(200);  // the action comes after its request is answered; a pick pauses
+            EXPECT_EQ(acted.sender->typedText(), clicked.sender->typedText()) << c.what;
+            EXPECT_EQ(acted.captions(aw), clicked.captions(cw)) << c.what;
+            EXPECT_EQ(acted.model(aw).level(), clicked.model(cw).level()) << c.what;
+            EXPECT_EQ(acted.desktop->pointerMoves, clicked.desktop->pointerMoves) << c.what;
+            EXPECT_EQ(acted.desktop->activations, clicked.desktop->activations) << c.what;
+            if (composition) {
+                EXPECT_EQ(aw.textBox()->toPlainText(), cw.textBox()->toPlainText()) << c.what;
+            }
+        }
+        KeyboardWindow& aw = composition ? acted.board() : acted.direct();
+        EXPECT_FALSE(composition ? aw.textBox()->toPlainText().isEmpty()
+                                 : acted.sender->typedText().isEmpty());
+    }
+}
+
+// Switch scanning's highlight: drawn plainly on whatever colour, and said to be "selected".
+TEST(Accessibility, TheScanHighlightIsSeenAndSaidSelected) {
+    TestKeyboard kb;
+    copyBundledTables(kb);
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    // Keys of every band colour and the white of the key under the pointer, the title, a cell
+    // and an edit key.
+    std::vector<DwellTarget> targets;
+    std::vector<ControlButton*> controls;
+    for (int k = 0; k < kKeyCount; ++k) {
+        const Colour band = w.key(k).backColour();
+        if (std::none_of(controls.begin(), controls.end(),
+                         [&](ControlButton* c) { return c->backColour() == band; })) {
+            targets.push_back({DwellTarget::Kind::Key, k, false});
+            controls.push_back(&w.key(k));
+        }
+    }
+    ASSERT_GE(controls.size(), 2u);
+    hover(w.key(10));  // white while the pointer is on it
+    targets.push_back({DwellTarget::Kind::Key, 10, false});
+    controls.push_back(&w.key(10));
+    targets.push_back({DwellTarget::Kind::Title, 0, false});
+    controls.push_back(&w.title());
+    targets.push_back({DwellTarget::Kind::Cell, 5, false});
+    controls.push_back(&w.cell(5));
+    targets.push_back({DwellTarget::Kind::EditKey, int(EditKey::Space), false});
+    controls.push_back(w.control(ControlId::Space));
+    std::vector<QImage> before;
+    for (ControlButton* c : controls) before.push_back(c->grab().toImage());
+
+    for (double zoom : {1.0, 3.0}) {
+        kb.app->setZoom(zoom);
+        before.clear();
+        for (ControlButton* c : controls) before.push_back(c->grab().toImage());
+        w.showScanHighlight(targets);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            QAccessibleInterface* child = childOf(w, *controls[i]);
+            EXPECT_TRUE(child->state().selected) << i;
+            const QImage after = controls[i]->grab().toImage();
+            ASSERT_NE(after, before[i]) << i;
+            // Along the edge the frame stands out from the control's own colour: the frame's
+            // brighter or darker half has at least 3:1 against it.
+            const QColor own = before[i].pixelColor(before[i].width() / 2, 3 * int(zoom));
+            double best = 0;
+            for (int y = 0; y < after.height() / 2; ++y)
+                best = std::max(best, contrast(after.pixelColor(after.width() / 2, y), own));
+            EXPECT_GE(best, 3.0) << i << " at " << zoom;
+        }
+        EXPECT_FALSE(childOf(w, w.cell(6))->state().selected);
+        // Let go: drawn as before. (The change events are seen through AT-SPI in the desktop
+        // test: the offscreen platform has no accessibility to send them to.)
+        w.showScanHighlight({});
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i]->grab().toImage(), before[i]) << i;
+            EXPECT_FALSE(childOf(w, *controls[i])->state().selected) << i;
+        }
+    }
+}
