@@ -37,15 +37,8 @@ if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-gnome.XXXXXX")
-chmod 755 "$work"
-mkdir -m 700 "$work/run" "$work/home"
-mkdir -m 755 "$work/bin"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv (util-linux)"
-    chown 65534:65534 "$work/run" "$work/home"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-fi
+. "$(dirname "$0")/session-user.sh"
+prepare_session_user
 pids=()
 cleanup() {
     local pid
@@ -166,25 +159,6 @@ ibus_ready() { "${as_user[@]}" env DISPLAY="$DISPLAY" ibus engine 2>/dev/null | 
 wait_for 200 ibus_ready || { echo "run-gnome: IBus did not start" >&2; cat "$work/compositor.log" >&2; exit 1; }
 eval_js 'imports.ui.main.overview.hide(); 1' >/dev/null
 
-args=()
-for arg in "$@"; do
-    if [ -f "$arg" ]; then
-        cp -p "$arg" "$work/bin/"
-        chmod a+rx "$work/bin/$(basename "$arg")"
-        args+=("$work/bin/$(basename "$arg")")
-    elif [ -d "$arg" ]; then
-        cp -rp "$arg" "$work/bin/"
-        chmod -R a+rX "$work/bin/$(basename "$arg")"
-        args+=("$work/bin/$(basename "$arg")")
-    else
-        args+=("$arg")
-    fi
-done
-
-set -m
-"${as_user[@]}" "${args[@]}" &
-cmd=$!
-set +m
-pids+=($cmd)
-wait "$cmd"
+# The command, with its file arguments where the user can read them.
+run_as_session_user "$@"
 exit $?

@@ -39,16 +39,9 @@ if [ ! -s /etc/machine-id ] && [ ! -s /var/lib/dbus/machine-id ]; then
     [ "$(id -u)" = 0 ] && command -v dbus-uuidgen >/dev/null && dbus-uuidgen --ensure=/etc/machine-id
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
-chmod 755 "$work"
-mkdir -m 700 "$work/run" "$work/home"
-mkdir -m 755 "$work/bin"
+. "$(dirname "$0")/session-user.sh"
+prepare_session_user
 cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" && chmod 755 "$work/bin/kwin_wayland"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv (util-linux)"
-    chown 65534:65534 "$work/run" "$work/home"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-fi
 # A free X display number for XWayland.
 n=50
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
@@ -158,25 +151,6 @@ ibus_wayland() {
 # The user's engine (ibus also sets the X keymap, so once XWayland runs).
 wait_for 50 "${as_user[@]}" ibus engine xkb:us::eng || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
 
-args=()
-for arg in "$@"; do
-    if [ -f "$arg" ]; then
-        cp -p "$arg" "$work/bin/"
-        chmod a+rx "$work/bin/$(basename "$arg")"
-        args+=("$work/bin/$(basename "$arg")")
-    elif [ -d "$arg" ]; then
-        cp -rp "$arg" "$work/bin/"
-        chmod -R a+rX "$work/bin/$(basename "$arg")"
-        args+=("$work/bin/$(basename "$arg")")
-    else
-        args+=("$arg")
-    fi
-done
-
-set -m
-"${as_user[@]}" "${args[@]}" &
-cmd=$!
-set +m
-pids+=($cmd)
-wait "$cmd"
+# The command, with its file arguments where the user can read them.
+run_as_session_user "$@"
 exit $?

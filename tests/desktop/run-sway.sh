@@ -24,15 +24,8 @@ command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
 if [ $# -eq 0 ]; then echo "usage: $0 [--weston] COMMAND [ARGS...]" >&2; exit 2; fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-wayland.XXXXXX")
-chmod 755 "$work"
-mkdir -m 700 "$work/run" "$work/home"
-mkdir -m 755 "$work/bin"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv (util-linux)"
-    chown 65534:65534 "$work/run" "$work/home"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-fi
+. "$(dirname "$0")/session-user.sh"
+prepare_session_user
 pids=()
 cleanup() {
     local pid
@@ -98,26 +91,6 @@ else
 fi
 export DISPLAY
 
-# The command and its file arguments, where the user can read them.
-args=()
-for arg in "$@"; do
-    if [ -f "$arg" ]; then
-        cp -p "$arg" "$work/bin/"
-        chmod a+rx "$work/bin/$(basename "$arg")"
-        args+=("$work/bin/$(basename "$arg")")
-    elif [ -d "$arg" ]; then
-        cp -rp "$arg" "$work/bin/"
-        chmod -R a+rX "$work/bin/$(basename "$arg")"
-        args+=("$work/bin/$(basename "$arg")")
-    else
-        args+=("$arg")
-    fi
-done
-
-set -m
-"${as_user[@]}" "${args[@]}" &
-cmd=$!
-set +m
-pids+=($cmd)
-wait "$cmd"
+# The command, with its file arguments where the user can read them.
+run_as_session_user "$@"
 exit $?

@@ -1,0 +1,43 @@
+# Sourced by the scripts that start a Wayland session for a test (run-sway.sh, run-gnome.sh,
+# run-kwin.sh): the session and the test's command run as an unprivileged user (nobody when the
+# test runs as root, as compositors refuse root or drop what root may do). Expects $work and a
+# skip function; sets as_user, the command prefix that runs a program as that user.
+
+# The work folder readable by the user; run/ (the session's runtime folder) and home/ its own,
+# bin/ for the programs and files it runs.
+prepare_session_user() {
+    chmod 755 "$work"
+    mkdir -m 700 "$work/run" "$work/home"
+    mkdir -m 755 "$work/bin"
+    as_user=()
+    if [ "$(id -u)" = 0 ]; then
+        command -v setpriv >/dev/null || skip "setpriv (util-linux)"
+        chown 65534:65534 "$work/run" "$work/home"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    fi
+}
+
+# Runs the command as the user, with its file and folder arguments copied where the user can
+# read them, in its own process group; returns its exit code. Its PID joins pids for cleanup.
+run_as_session_user() {
+    local arg args=() cmd
+    for arg in "$@"; do
+        if [ -f "$arg" ]; then
+            cp -p "$arg" "$work/bin/"
+            chmod a+rx "$work/bin/$(basename "$arg")"
+            args+=("$work/bin/$(basename "$arg")")
+        elif [ -d "$arg" ]; then
+            cp -rp "$arg" "$work/bin/"
+            chmod -R a+rX "$work/bin/$(basename "$arg")"
+            args+=("$work/bin/$(basename "$arg")")
+        else
+            args+=("$arg")
+        fi
+    done
+    set -m
+    "${as_user[@]}" "${args[@]}" &
+    cmd=$!
+    set +m
+    pids+=($cmd)
+    wait "$cmd"
+}
