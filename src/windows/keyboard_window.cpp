@@ -562,7 +562,10 @@ void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
 // The toolkit drops a movement to the point it saw last, which is where the pointer comes back
 // to a window after leaving it there; entering is a movement over the control all the same.
 void KeyboardWindow::enterEvent(QEnterEvent* event) {
-    const Placed* over = controlAt(event->position().toPoint());
+    // The event's own local point is the global one less where the toolkit thinks the window
+    // is, which lags behind just after a switch shows the window (it may still say 0, 0).
+    const QPoint local = event->globalPosition().toPoint() - cornerOnScreen();
+    const Placed* over = controlAt(local);
     if (hovered_) hovered_->control->setUnderMouse(false);
     hovered_ = over;
     if (hovered_) hovered_->control->setUnderMouse(true);
