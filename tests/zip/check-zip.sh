@@ -70,7 +70,7 @@ command -v wrestool >/dev/null || fail "wrestool (icoutils) is missing"
 wrestool -x -t 14 "$dir/qelvan.exe" >"$work/icon.ico" || fail "qelvan.exe has no icon"
 icon_sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
 [ "$icon_sizes" = "16 24 32 48 64 128 256 " ] || fail "the icon has the sizes $icon_sizes"
-wrestool -x -t 16 "$dir/qelvan.exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -c '[:print:]' '\n' >"$work/version"
+wrestool -x --raw -t 16 "$dir/qelvan.exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -c '[:print:]' '\n' >"$work/version"
 grep -q "^LegalCopyright" "$work/version" && grep -q "^Copyright (C) [0-9]* Qelvan developers" "$work/version" ||
     fail "the version resource has no copyright line"
 echo "icon sizes: $icon_sizes; $(grep '^Copyright' "$work/version")"
