@@ -162,3 +162,33 @@ TEST(Contrast, BandsHighlightAndProgressStandOutInTheContrastTheme) {
         c->setProgress(std::nullopt);
     }
 }
+
+// The tray menu's choice: both windows take the new colours at once, the hovered key too, and
+// the choice is kept; back to normal draws exactly what a keyboard started normal draws.
+TEST(Contrast, SwitchingWhileRunningRecoloursBothWindowsAndIsKept) {
+    QTemporaryDir config;
+    SettingsFile file(config.filePath("qelvan.conf"));
+    TestKeyboard kb;
+    copyBundledTables(kb);
+    kb.settingsFile = &file;
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& board = kb.board();
+    hover(kb.direct().key(40));
+    const QImage normal = kb.direct().grab().toImage();
+
+    kb.app->setTheme(Theme::Contrast);
+    const Palette& contrast = paletteOf(Theme::Contrast);
+    for (KeyboardWindow* w : {&kb.direct(), &board}) {
+        const int band = bandIndex(3, kBoards[0].bandEnds);
+        EXPECT_EQ(w->key(3).backColour(), contrast.bands[std::size_t(band)].back);
+        EXPECT_EQ(w->title().backColour(), contrast.title.back);
+        // The window behind the controls: its top left corner.
+        EXPECT_EQ(w->grab().toImage().pixel(1, 1) & 0xFFFFFF, 0u);
+    }
+    EXPECT_EQ(kb.direct().key(40).backColour(), contrast.highlightedKey.back);
+    EXPECT_EQ(SettingsFile(file.path()).load().theme, Theme::Contrast);
+
+    kb.app->setTheme(Theme::Normal);
+    EXPECT_EQ(kb.direct().grab().toImage(), normal);
+    EXPECT_EQ(SettingsFile(file.path()).load().theme, Theme::Normal);
+}
