@@ -112,6 +112,8 @@ std::unique_ptr<KeyboardSide> KeyboardApp::makeSide(bool composition) {
         *desktop_, *sender_, composition, settings_.zoom, [this] { return ownWindows(); },
         [this](QPoint at) { dwell_.pointerPlaced(at); });
     side->pointerStays = settings_.scanMode != ScanMode::Off;
+    side->model.setTheme(settings_.theme);
+    side->window.setTheme(settings_.theme);
     wire(*side);
     return side;
 }
@@ -221,6 +223,17 @@ void KeyboardApp::setZoom(double zoom) {
     }
     scanner_.redraw();
     store([zoom](Settings& s) { s.zoom = zoom; });
+}
+
+void KeyboardApp::setTheme(Theme theme) {
+    for (KeyboardSide* side : {direct_.get(), board_.get()}) {
+        if (!side) continue;
+        side->model.setTheme(theme);
+        side->window.setTheme(theme);
+        side->window.showModel(side->model);
+    }
+    scanner_.redraw();
+    store([theme](Settings& s) { s.theme = theme; });
 }
 
 bool KeyboardApp::switchTables(const QString& folder) {

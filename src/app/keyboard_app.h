@@ -86,6 +86,8 @@ class KeyboardApp {
     const Settings& settings() const { return settings_; }
     // The keyboard's size, 1 to 3: both windows keep their grid, text and target.
     void setZoom(double zoom);
+    // The colours of both windows.
+    void setTheme(Theme theme);
     // Dwell clicking on with this delay, or off.
     void setDwell(bool on, int ms);
     DwellClicker& dwell() { return dwell_; }

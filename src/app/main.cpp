@@ -82,6 +82,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "qelvan: %s\n", qPrintable(settingsFile.problem()));
     qelvan::Settings settings = stored;
     if (parsed.options->zoom) settings.zoom = *parsed.options->zoom;
+    if (parsed.options->theme) settings.theme = *parsed.options->theme;
     if (parsed.options->dwellMs) {
         settings.dwellOn = *parsed.options->dwellMs != 0;
         if (settings.dwellOn) settings.dwellMs = *parsed.options->dwellMs;

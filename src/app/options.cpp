@@ -47,7 +47,13 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         QStringLiteral("Scanning: this key (e.g. F9) selects too; the keyboard takes it, so it "
                        "reaches no application (X11 and Windows)."),
         QStringLiteral("KEY"));
+    const QCommandLineOption theme(
+        QStringLiteral("theme"),
+        QStringLiteral("Colours: 'contrast' (every text at least 7:1 against its background, "
+                       "the key groups far apart) or 'normal' (the default)."),
+        QStringLiteral("THEME"));
     parser.addOption(scale);
+    parser.addOption(theme);
     parser.addOption(dwell);
     parser.addOption(scan);
     parser.addOption(scanInterval);
@@ -128,6 +134,15 @@ ParsedOptions parseOptions(const QStringList& arguments) {
             return out;
         }
         options.scanIntervalMs = ms;
+    }
+    if (parser.isSet(theme)) {
+        options.theme = themeNamed(parser.value(theme));
+        if (!options.theme) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--theme takes normal or contrast, not '%1'\n")
+                              .arg(parser.value(theme));
+            return out;
+        }
     }
     if (parser.isSet(scanKey)) options.scanKey = parser.value(scanKey).trimmed();
     out.options = options;

@@ -66,6 +66,7 @@ Settings SettingsFile::load() {
     bool ok = false;
     const double zoom = file.value(QStringLiteral("zoom")).toDouble(&ok);
     if (ok && zoom >= Settings::kMinZoom && zoom <= Settings::kMaxZoom) s.zoom = zoom;
+    s.theme = themeNamed(file.value(QStringLiteral("theme")).toString()).value_or(Theme::Normal);
     s.dwellOn = file.value(QStringLiteral("dwell/on"), false).toBool();
     const int ms = file.value(QStringLiteral("dwell/ms")).toInt(&ok);
     if (ok && ms >= Settings::kMinDwellMs && ms <= Settings::kMaxDwellMs) s.dwellMs = ms;
@@ -88,6 +89,7 @@ bool SettingsFile::save(const Settings& s) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSettings file(path_, QSettings::IniFormat);
     file.setValue(QStringLiteral("zoom"), s.zoom);
+    file.setValue(QStringLiteral("theme"), themeName(s.theme));
     file.setValue(QStringLiteral("dwell/on"), s.dwellOn);
     file.setValue(QStringLiteral("dwell/ms"), s.dwellMs);
     file.setValue(QStringLiteral("scan/mode"), scanModeName(s.scanMode));

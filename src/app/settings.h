@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "data/palette.h"
 #include "input/scanner.h"
 
 namespace qelvan {
@@ -15,6 +16,7 @@ struct Settings {
     static constexpr int kMinDwellMs = 300, kMaxDwellMs = 3000, kDefaultDwellMs = 800;
 
     double zoom = 1;
+    Theme theme = Theme::Normal;
     bool dwellOn = false;
     int dwellMs = kDefaultDwellMs;
     // Switch scanning; it and dwell clicking exclude each other.

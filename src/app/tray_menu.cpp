@@ -1,4 +1,4 @@
-// The tray icon's menu: size, dwell clicking, scanning, the table set, about, quit.
+// The tray icon's menu: size, colours, dwell clicking, scanning, the table set, about, quit.
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
@@ -52,6 +52,18 @@ void KeyboardApp::showTrayIcon() {
         a->setChecked(zoom == settings_.zoom);
         sizes->addAction(a);
         QObject::connect(a, &QAction::triggered, [this, zoom] { setZoom(zoom); });
+    }
+
+    // The colours: the usual ones, or high contrast.
+    QMenu* look = trayMenu_->addMenu(QStringLiteral("配色"));
+    auto* looks = new QActionGroup(look);
+    for (auto [theme, name] :
+         {std::pair{Theme::Normal, "標準"}, std::pair{Theme::Contrast, "高對比"}}) {
+        QAction* a = look->addAction(QString::fromUtf8(name));
+        a->setCheckable(true);
+        a->setChecked(theme == settings_.theme);
+        looks->addAction(a);
+        QObject::connect(a, &QAction::triggered, [this, theme = theme] { setTheme(theme); });
     }
 
     QAction* dwellOn = trayMenu_->addAction(QStringLiteral("停留點擊 (不按鍵)"));

@@ -37,12 +37,16 @@ const std::array<Board, kBoardCount> kBoards = {{
      KeySet{}},
 }};
 
-Colour bandColour(int key, const BandEnds& ends) {
+int bandIndex(int key, const BandEnds& ends) {
     // The first band end at or after the key closes its band: odd bands yellow, even blue.
     for (std::size_t j = 0; j < ends.size(); ++j) {
-        if (key <= ends[j]) return j % 2 == 0 ? kBandYellow : kBandBlue;
+        if (key <= ends[j]) return int(j % 2);
     }
-    return kBandYellow;
+    return 0;
+}
+
+Colour bandColour(int key, const BandEnds& ends) {
+    return bandIndex(key, ends) == 0 ? kBandYellow : kBandBlue;
 }
 
 }  // namespace qelvan

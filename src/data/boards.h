@@ -53,7 +53,9 @@ inline int boardNumber(int scheme, int level) {
     return 2 * scheme + level;
 }
 
-// The band colour of key 0-120 for the given band ends.
+// The colour band (0 or 1, alternating) of key 0-120 for the given band ends.
+int bandIndex(int key, const BandEnds& ends);
+// Its colour in the usual look.
 Colour bandColour(int key, const BandEnds& ends);
 
 }  // namespace qelvan

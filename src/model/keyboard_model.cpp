@@ -10,9 +10,6 @@ namespace qelvan {
 namespace {
 
 constexpr int kBackCell = kMiddleCell;
-constexpr Colour kPlainCell = 0xE0E0E0;
-constexpr Colour kHighlightedCell = 0x80FFFF;
-constexpr Colour kHighlightedKey = 0xFFFFFF;
 
 // The text cells 24-41 carry until the grid is first filled.
 constexpr const char* kStartNotice[18] = {"指向", "按鍵", "即見", "字組", "點字", "即打",
@@ -102,12 +99,13 @@ QString KeyboardModel::keyCaption(int key) const {
     return leftCharacters(boardTables().keys[key], 4);
 }
 
-Colour KeyboardModel::keyColour(int key) const {
-    return highlightedKey_ == key ? kHighlightedKey : bandColour(key, board().bandEnds);
+Swatch KeyboardModel::keySwatch(int key) const {
+    return highlightedKey_ == key ? palette_->highlightedKey
+                                  : palette_->bands[std::size_t(bandIndex(key, board().bandEnds))];
 }
 
-Colour KeyboardModel::cellColour(int cell) const {
-    return highlightedCell_ == cell ? kHighlightedCell : kPlainCell;
+Swatch KeyboardModel::cellSwatch(int cell) const {
+    return highlightedCell_ == cell ? palette_->highlightedCell : palette_->plainCell;
 }
 
 void KeyboardModel::showGreeting(QStringView greeting) {

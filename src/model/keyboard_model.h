@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/boards.h"
+#include "data/palette.h"
 #include "data/table_data.h"
 #include "model/landmarks.h"
 #include "output/pacing.h"
@@ -87,9 +88,14 @@ class KeyboardModel {
     QStringList cellTexts() const;
     const QString& title() const { return title_; }
     QString keyCaption(int key) const;
-    Colour keyColour(int key) const;
+    // The colours a key or a cell is drawn in, from the palette of the theme.
+    Swatch keySwatch(int key) const;
+    Colour keyColour(int key) const { return keySwatch(key).back; }
     std::optional<int> highlightedKey() const { return highlightedKey_; }
-    Colour cellColour(int cell) const;
+    Swatch cellSwatch(int cell) const;
+    Colour cellColour(int cell) const { return cellSwatch(cell).back; }
+    const Palette& palette() const { return *palette_; }
+    void setTheme(Theme theme) { palette_ = &paletteOf(theme); }
     Level level() const { return level_; }
     Scheme scheme() const { return scheme_; }
     GridView view() const { return view_; }
@@ -161,6 +167,7 @@ class KeyboardModel {
     UndoRecord undo_;
     std::optional<int> highlightedKey_;
     std::optional<int> highlightedCell_;
+    const Palette* palette_ = &paletteOf(Theme::Normal);
 };
 
 }  // namespace qelvan

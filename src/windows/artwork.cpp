@@ -126,12 +126,13 @@ QPixmap pictureOf(Picture picture, double scale) {
     return {};
 }
 
-QPixmap backgroundTexture(int width, int height) {
+QPixmap backgroundTexture(int width, int height, Colour base, int noise) {
     // Pixels written straight into an image (a painter's point per pixel costs milliseconds),
     // placed by a small xorshift generator: it is on the start's path, and noise needs no more.
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(18, 64, 40));
-    if (width <= 0 || height <= 0) return QPixmap::fromImage(std::move(image));
+    const int red = int(base & 0xFF), green = int(base >> 8 & 0xFF), blue = int(base >> 16 & 0xFF);
+    image.fill(QColor(red, green, blue));
+    if (width <= 0 || height <= 0 || noise <= 0) return QPixmap::fromImage(std::move(image));
     std::uint32_t state = 0x5eed;  // a fixed seed keeps the texture the same at every start
     auto next = [&state] {
         state ^= state << 13;
@@ -140,8 +141,8 @@ QPixmap backgroundTexture(int width, int height) {
         return state;
     };
     for (int i = 0; i < width * height / 6; ++i) {
-        const int shade = int(next() % 29) - 14;
-        const QRgb colour = qRgb(18 + shade / 2, 64 + shade, 40 + shade / 2);
+        const int shade = int(next() % std::uint32_t(noise)) - noise / 2;
+        const QRgb colour = qRgb(red + shade / 2, green + shade, blue + shade / 2);
         const int x = int(next() % std::uint32_t(width));
         const int y = int(next() % std::uint32_t(height));
         reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;

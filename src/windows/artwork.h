@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "data/boards.h"
+
 namespace qelvan {
 
 // The keyboard's pictures, drawn by the program itself.
@@ -12,8 +14,8 @@ enum class Picture { None, Backspace, Delete, Tab, Enter, Minimise, Close, Board
 
 // The picture drawn at the given scale of its own size.
 QPixmap pictureOf(Picture picture, double scale = 1);
-// Dark green texture for the window background.
-QPixmap backgroundTexture(int width, int height);
+// The window background: the base colour speckled by up to noise/2 either way (0: plain).
+QPixmap backgroundTexture(int width, int height, Colour base, int noise);
 // The shuttle on its launch pad; the composition board's carries an up-arrow mark.
 QIcon keyboardIcon(bool withUpArrowMark);
 // The same drawing on a painter, on a grid of kIconGrid units square (for the icon files).

@@ -15,11 +15,12 @@ namespace qelvan {
 namespace {
 constexpr double kSmallestPoints = 7;
 
+}  // namespace
+
 QColor colourOf(Colour c) {
     // 0x00BBGGRR
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
-}  // namespace
 
 Button buttonOf(Qt::MouseButton button) {
     switch (button) {
@@ -60,6 +61,19 @@ void ControlButton::setCaption(const QString& caption) {
 void ControlButton::setBackColour(Colour colour) {
     if (colour == backColour_) return;
     backColour_ = colour;
+    update();
+}
+
+void ControlButton::setColours(Swatch swatch) {
+    setBackColour(swatch.back);
+    if (swatch.text == textColour_) return;
+    textColour_ = swatch.text;
+    update();
+}
+
+void ControlButton::setPalette(const Palette& palette) {
+    if (&palette == palette_) return;
+    palette_ = &palette;
     update();
 }
 
@@ -137,10 +151,12 @@ void ControlButton::paint(QPainter& p) const {
         style->drawControl(QStyle::CE_PushButtonBevel, &option, &p, surface_);
     } else {
         p.fillRect(r, colourOf(backColour_));
-        p.setPen(held_ ? QColor(64, 64, 64) : QColor(255, 255, 255));
+        const QColor light = colourOf(palette_->bevelLight);
+        const QColor dark = colourOf(palette_->bevelDark);
+        p.setPen(held_ ? dark : light);
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(held_ ? QColor(255, 255, 255) : QColor(64, 64, 64));
+        p.setPen(held_ ? light : dark);
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
     }
@@ -153,7 +169,7 @@ void ControlButton::paint(QPainter& p) const {
             picture_);
     }
     if (!shown_.isEmpty()) {
-        p.setPen(face_ == Face::Graphical ? QColor(Qt::black)
+        p.setPen(face_ == Face::Graphical ? colourOf(textColour_)
                                           : palette.color(QPalette::ButtonText));
         // A caption wider than the button (a long phrase tail, a hint) is drawn smaller, and
         // broken over lines when even that is not enough, rather than cut off.
@@ -176,17 +192,18 @@ void ControlButton::paint(QPainter& p) const {
         p.setFont(f);
         const QRect box = QFontMetrics(p.font()).boundingRect(mark_).adjusted(-2, 0, 2, 0);
         const QRect at(r.right() - box.width(), r.top() + 1, box.width(), box.height());
-        p.fillRect(at, QColor(200, 40, 40));
-        p.setPen(Qt::white);
+        p.fillRect(at, colourOf(palette_->mark.back));
+        p.setPen(colourOf(palette_->mark.text));
         p.drawText(at, Qt::AlignCenter, mark_);
     }
     if (progress_) {
         // A bar filling from the left, a sixth of the button high: the click comes when it
         // is full.
         const int h = std::max(2, r.height() / 6);
-        p.fillRect(QRect(r.left(), r.bottom() - h + 1, r.width(), h), QColor(255, 255, 255));
+        p.fillRect(QRect(r.left(), r.bottom() - h + 1, r.width(), h),
+                   colourOf(palette_->progressTrack));
         p.fillRect(QRect(r.left(), r.bottom() - h + 1, int(r.width() * *progress_), h),
-                   QColor(0, 90, 200));
+                   colourOf(palette_->progressFill));
     }
     if (highlighted_) {
         // Black outside, yellow inside: one of the two stands out against any colour.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "data/boards.h"
+#include "data/palette.h"
 #include "input/button.h"
 
 class QPainter;
@@ -15,6 +16,7 @@ class QWidget;
 namespace qelvan {
 
 Button buttonOf(Qt::MouseButton button);
+QColor colourOf(Colour colour);
 
 // The pointer's shape over a window or a control; Window: the window's own.
 enum class PointerShape { Window, Arrow, SizeAll, IBeam, WindowIcon, Send };
@@ -40,6 +42,11 @@ class ControlButton {
     QString shownCaption() const { return shown_; }
     Colour backColour() const { return backColour_; }
     void setBackColour(Colour colour);
+    // The caption's colour on the drawn face (the standard face takes the window's).
+    Colour textColour() const { return textColour_; }
+    void setColours(Swatch swatch);
+    // Where the edges, the marks and the dwell bar take their colours.
+    void setPalette(const Palette& palette);
     const QFont& font() const { return font_; }
     void setFont(const QFont& font);
     double fontSize() const { return font_.pointSizeF(); }
@@ -91,6 +98,8 @@ class ControlButton {
     QString caption_;
     QString shown_;
     Colour backColour_ = 0xE0E0E0;
+    Colour textColour_ = 0x000000;
+    const Palette* palette_ = &paletteOf(Theme::Normal);
     QPixmap picture_;
     bool held_ = false;
     bool highlighted_ = false;

@@ -1,6 +1,7 @@
 #include "windows/keyboard_window.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -78,6 +79,7 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
     installKeyboardAccessibility();
 
     buildControls();
+    applyPalette();
     layOut();
     desktop_.prepareKeyboardWindow(handle(), composition);
 }
@@ -88,6 +90,39 @@ QRect KeyboardWindow::toPixels(int left, int top, int width, int height) const {
     const double perTwip = zoom_ / kTwipsPerPixel;
     return QRect(int(std::lrint(left * perTwip)), int(std::lrint(top * perTwip)),
                  int(std::lrint(width * perTwip)), int(std::lrint(height * perTwip)));
+}
+
+void KeyboardWindow::setTheme(Theme theme) {
+    if (&paletteOf(theme) == palette_) return;
+    palette_ = &paletteOf(theme);
+    applyPalette();
+    layOut();
+    drawnBoard_.reset();  // every key takes the theme's colours at the next showModel
+}
+
+// The colours of everything the model does not colour: the title, the edit keys, the toolkit's
+// buttons and text box.
+void KeyboardWindow::applyPalette() {
+    for (const std::unique_ptr<ControlButton>& control : owned_) control->setPalette(*palette_);
+    for (const ControlSpec& entry : layout_.controls)
+        controls_.at(entry.id)->setColours(entry.id == ControlId::Title ? palette_->title
+                                                                        : palette_->drawnControl);
+    if (!palette_->styledControl && !palette_->textBox) {
+        setPalette(QPalette());  // the style's own
+        return;
+    }
+    QPalette colours = QApplication::palette();
+    if (palette_->styledControl) {
+        for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window})
+            colours.setColor(role, colourOf(palette_->styledControl->back));
+        for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText})
+            colours.setColor(role, colourOf(palette_->styledControl->text));
+    }
+    if (palette_->textBox) {
+        colours.setColor(QPalette::Base, colourOf(palette_->textBox->back));
+        colours.setColor(QPalette::Text, colourOf(palette_->textBox->text));
+    }
+    setPalette(colours);
 }
 
 void KeyboardWindow::setZoom(double zoom) {
@@ -101,7 +136,8 @@ void KeyboardWindow::setZoom(double zoom) {
 void KeyboardWindow::layOut() {
     setFixedSize(toPixels(0, 0, layout_.width, layout_.height).size());
     background_ = backgroundTexture(int(std::ceil(layout_.backgroundWidth * zoom_)),
-                                    int(std::ceil(layout_.backgroundHeight * zoom_)));
+                                    int(std::ceil(layout_.backgroundHeight * zoom_)),
+                                    palette_->background, palette_->backgroundNoise);
     for (const ControlSpec& entry : layout_.controls) {
         ControlButton* button = controls_.at(entry.id);
         button->setGeometry(toPixels(entry.left, entry.top, entry.width, entry.height));
@@ -152,7 +188,6 @@ void KeyboardWindow::buildControls() {
     owned_.reserve(layout_.controls.size() + kCellCount + kKeyCount);
     placed_.reserve(owned_.capacity());
     for (const ControlSpec& entry : layout_.controls) controls_[entry.id] = makeButton(entry);
-    title().setBackColour(0xFFFFFF);
 
     const QFont cellFont = keyboardFont(QStringLiteral("宋体"), kCellFont);
     for (int i = 0; i < kCellCount; ++i) {
@@ -304,17 +339,17 @@ void KeyboardWindow::showModel(const KeyboardModel& model) {
         const GridCell& c = model.cell(i);
         cells_[i]->setCaption(c.text);
         cells_[i]->setFontSize(c.points * zoom_);
-        cells_[i]->setBackColour(model.cellColour(i));
+        cells_[i]->setColours(model.cellSwatch(i));
     }
     // Key colours change with the board (every key) or the highlight (two keys): a hover
     // repaints only what changed.
     const std::pair<Level, Scheme> board{model.level(), model.scheme()};
     if (!drawnBoard_ || *drawnBoard_ != board) {
-        for (int k = 0; k < kKeyCount; ++k) keys_[k]->setBackColour(model.keyColour(k));
+        for (int k = 0; k < kKeyCount; ++k) keys_[k]->setColours(model.keySwatch(k));
         drawnBoard_ = board;
     } else if (drawnHighlight_ != model.highlightedKey()) {
         for (const std::optional<int>& k : {drawnHighlight_, model.highlightedKey()})
-            if (k) keys_[*k]->setBackColour(model.keyColour(*k));
+            if (k) keys_[*k]->setColours(model.keySwatch(*k));
     }
     drawnHighlight_ = model.highlightedKey();
     title().setCaption(model.title());

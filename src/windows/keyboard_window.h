@@ -87,6 +87,10 @@ class KeyboardWindow : public QWidget {
     double zoom() const { return zoom_; }
     // Draws everything at the new size; the model is drawn again by the caller.
     void setZoom(double zoom);
+    // Draws everything in the theme's colours; the model (its own theme set) is drawn again by
+    // the caller.
+    void setTheme(Theme theme);
+    const Palette& colours() const { return *palette_; }
 
     void setPointer(PointerShape shape);
     PointerShape pointer() const { return pointer_; }
@@ -141,6 +145,7 @@ class KeyboardWindow : public QWidget {
 
   private:
     void buildControls();
+    void applyPalette();
     void layOut();
     QRect toPixels(int left, int top, int width, int height) const;
     ControlButton* makeButton(const ControlSpec& entry);
@@ -157,6 +162,7 @@ class KeyboardWindow : public QWidget {
     const bool composition_;
     const WindowLayout& layout_;
     double zoom_;
+    const Palette* palette_ = &paletteOf(Theme::Normal);
     std::vector<std::unique_ptr<ControlButton>> owned_;
     std::vector<Placed> placed_;
     std::array<ControlButton*, kCellCount> cells_{};

@@ -33,6 +33,7 @@ expect help            0 out '--scale'                       -- --help
 expect version         0 out '^qelvan [0-9]'                 -- --version
 expect wrong-option    2 err 'Unknown option'                -- --no-such-option
 expect wrong-value     2 err 'scale'                         -- --scale 9
+expect wrong-theme     2 err 'theme'                         -- --theme dark
 expect no-display      1 err 'neither DISPLAY nor WAYLAND'   --
 expect dead-x-display  1 err 'cannot open the X display :9876' DISPLAY=:9876 --
 expect help-dead-x     0 out '--dwell'                       DISPLAY=:9876 -- --help

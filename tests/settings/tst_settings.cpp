@@ -28,6 +28,7 @@ TEST(Settings, RoundTripInAFolderMadeOnTheWay) {
     EXPECT_TRUE(file.problem().isEmpty());
     Settings s;
     s.zoom = 2.5;
+    s.theme = Theme::Contrast;
     s.dwellOn = true;
     s.dwellMs = 1200;
     s.directPosition = QPoint(40, -3);
@@ -50,7 +51,7 @@ TEST(Settings, BadFilesGiveTheDefaults) {
     zoomOnly.zoom = 1.5;
     const Case cases[] = {
         {"values out of range or not numbers",
-         "zoom=7\n[dwell]\nms=12\non=true\n[position]\ndirect=12,x\nboard=1\n",
+         "zoom=7\ntheme=dark\n[dwell]\nms=12\non=true\n[position]\ndirect=12,x\nboard=1\n",
          [] {
              Settings s;
              s.dwellOn = true;
@@ -129,13 +130,17 @@ TEST(Options, CommandLine) {
         QStringList arguments;
         std::optional<double> zoom;
         std::optional<int> dwell;
-        int exitCode;  // -1: the keyboard starts
+        int exitCode;
+        std::optional<Theme> theme = std::nullopt;  // -1: the keyboard starts
     };
     const Case cases[] = {
         {{}, std::nullopt, std::nullopt, -1},
         {{"--scale", "2"}, 2.0, std::nullopt, -1},
         {{"--scale=1.25", "--dwell", "800"}, 1.25, 800, -1},
         {{"--dwell", "0"}, std::nullopt, 0, -1},
+        {{"--theme", "contrast"}, std::nullopt, std::nullopt, -1, Theme::Contrast},
+        {{"--theme=normal"}, std::nullopt, std::nullopt, -1, Theme::Normal},
+        {{"--theme", "dark"}, std::nullopt, std::nullopt, 2},
         {{"--scale", "0.5"}, std::nullopt, std::nullopt, 2},
         {{"--scale", "abc"}, std::nullopt, std::nullopt, 2},
         {{"--dwell", "100"}, std::nullopt, std::nullopt, 2},
@@ -156,6 +161,7 @@ TEST(Options, CommandLine) {
         ASSERT_TRUE(p.options) << what << ": " << p.message.toStdString();
         EXPECT_EQ(p.options->zoom, c.zoom) << what;
         EXPECT_EQ(p.options->dwellMs, c.dwell) << what;
+        EXPECT_EQ(p.options->theme, c.theme) << what;
     }
 }
 
