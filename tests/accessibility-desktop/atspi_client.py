@@ -9,6 +9,8 @@
   atspi_client.py selected FIFO         sends "highlight" to the keyboard through FIFO and
                                         prints the controls that report "selected", and how
                                         many selected-state events came
+  atspi_client.py now                   the names of the controls that report "selected" now,
+                                        in the window's order, joined by "|"
 Exits non-zero with a message when something is missing.
 """
 import sys
@@ -154,6 +156,12 @@ def selected(fifo):
     print("events: %s" % "|".join(events))
 
 
+def selected_now():
+    window = keyboard_windows()[0]
+    print("|".join(c.get_name() for c in controls(window)
+                   if c.get_state_set().contains(Atspi.StateType.SELECTED)))
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "check":
@@ -166,5 +174,7 @@ if __name__ == "__main__":
         print(cell_name(int(sys.argv[2])))
     elif command == "selected":
         selected(sys.argv[2])
+    elif command == "now":
+        selected_now()
     else:
         fail("unknown command " + command)
