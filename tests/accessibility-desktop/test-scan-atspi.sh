@@ -17,13 +17,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 . "$(dirname "$0")/../desktop/test-steps.sh"
 
-python3() { /usr/bin/python3 "$@"; }
-python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
-    { echo "gir1.2-atspi-2.0 and python3-gi are not installed; skipping"; exit 77; }
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "no session bus; skipping"; exit 77; }
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
-    fail "the accessibility bus did not start"
+. "$(dirname "$0")/atspi-session.sh"
 
 yad --entry --title=target --width=300 >"$work/target.out" 2>/dev/null &
 pids+=($!)

@@ -3,6 +3,17 @@
 # test runs as root, as compositors refuse root or drop what root may do). Expects $work and a
 # skip function; sets as_user, the command prefix that runs a program as that user.
 
+# Waits up to $1 tenths of a second for the command in $2... to succeed.
+wait_for() {
+    local tries=$1
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
 # The work folder readable by the user; run/ (the session's runtime folder) and home/ its own,
 # bin/ for the programs and files it runs.
 prepare_session_user() {
