@@ -28,12 +28,27 @@ prepare_session_user() {
     fi
 }
 
+# Copies the keyboard's modules found beside a program's folder (../lib/qelvan or
+# ../lib/<triplet>/qelvan) to the same place beside bin/, where the copied program looks.
+copy_program_modules() {
+    local from m rel
+    from=$(dirname "$1")
+    for m in "$from"/../lib/qelvan "$from"/../lib/*/qelvan; do
+        [ -d "$m" ] || continue
+        rel=${m#"$from"/../}
+        mkdir -p "$work/$(dirname "$rel")"
+        cp -rp "$m" "$work/$rel"
+        chmod -R a+rX "$work/lib"
+    done
+}
+
 # Runs the command as the user, with its file and folder arguments copied where the user can
 # read them, in its own process group; returns its exit code. Its PID joins pids for cleanup.
 run_as_session_user() {
     local arg args=() cmd
     for arg in "$@"; do
         if [ -f "$arg" ]; then
+            [ -x "$arg" ] && copy_program_modules "$arg"
             cp -p "$arg" "$work/bin/"
             chmod a+rx "$work/bin/$(basename "$arg")"
             args+=("$work/bin/$(basename "$arg")")

@@ -58,6 +58,9 @@ for set in tables tables-zhuyin tables-jyutping; do
 /usr/share/qelvan/$set/$t.txt"
     done
 done
+# The IBus module, in the library folder the build chose (lib, or lib/<triplet> for /usr).
+module=$(grep -E '^/usr/lib/([^/]+/)?qelvan/qelvan-ibus\.so$' "$work/listing" | head -n1)
+[ -n "$module" ] || fail "the IBus module (qelvan-ibus.so) is not in the package"
 missing=$(sort <<<"$expected" | comm -23 - "$work/listing")
 [ -z "$missing" ] || fail "not in the package:"$'\n'"$missing"
 echo "$(grep -c . <<<"$expected") expected files among the $(wc -l <"$work/listing") entries of $(basename "$deb")"

@@ -114,9 +114,11 @@ std::unique_ptr<Desktop> createSystemDesktop() {
         "qelvan: this Wayland compositor lacks %s, and %s; typing reaches only X11 "
         "applications",
         missing.c_str(), qPrintable(problem));
-    const char* notice = problem.startsWith(QLatin1String("no IBus"))              ? kNoIbusNotice
-                         : problem.startsWith(QLatin1String("IBus does not know")) ? kNoEngineNotice
-                                                                                   : kLimitedNotice;
+    const bool engineMissing = problem.startsWith(QLatin1String("IBus does not know")) ||
+                               problem.startsWith(QLatin1String("the keyboard's IBus module"));
+    const char* notice = problem.startsWith(QLatin1String("no IBus")) ? kNoIbusNotice
+                         : engineMissing                              ? kNoEngineNotice
+                                                                      : kLimitedNotice;
     return std::make_unique<LimitedDesktop>(std::move(x11), QString::fromUtf8(notice));
 }
 

@@ -3,13 +3,17 @@
 #include <ibus.h>
 // clang-format on
 
-#include "platform/ibus/ibus_route.h"
-
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <set>
+
+#include "platform/ibus/ibus_route.h"
 
 namespace qelvan::ibus {
 
@@ -79,13 +83,71 @@ const char kNoAnswerNotice[] =
 
 }  // namespace
 
+// The route itself, on libibus. Each send switches the global engine to ours (asynchronously:
+// a synchronous switch from the engine's own process deadlocks, the daemon calls back into it
+// first), waits for its focus-in, commits the text and forwards the keys, and sets the user's
+// engine back once nothing more has come for a moment (real keys typed meanwhile pass through
+// ours untouched). The user's engine is written to a file in XDG_RUNTIME_DIR for the time ours
+// is switched in, so that the next start sets it back after a kill or a crash.
+class EngineRoute final : public IbusRoute, public std::enable_shared_from_this<EngineRoute> {
+  public:
+    static std::shared_ptr<EngineRoute> connect(QString* problem);
+    ~EngineRoute() override;
+    EngineRoute(const EngineRoute&) = delete;
+    EngineRoute& operator=(const EngineRoute&) = delete;
+
+    void type(const std::vector<KeyAction>& actions) override;
+    bool idle() const override;
+    bool waitUntilIdle(std::chrono::milliseconds timeout) override;
+    QString lastClient() const override { return lastClient_; }
+
+  private:
+    EngineRoute() = default;
+
+    // One thing to hand over: text to commit, or a key to forward.
+    struct Item {
+        QString text;  // empty for a key
+        unsigned keyval = 0;
+        unsigned keycode = 0;  // evdev code, for clients that read it
+        unsigned state = 0;
+    };
+    enum class Stage { Idle, Asking, Switching, HandingOver, Lingering, Restoring };
+
+    void start();
+    void onPreviousEngine(const QString& previous);
+    void onSwitched(bool ok);
+    void onFocusIn(IBusEngine* engine, const QString& client);
+    void handOver();
+    void restore();
+    void onRestored();
+    void giveUp(const QString& why);
+    void notice(int kind, const QString& text);
+    void restoreAfterCrash();
+
+    friend struct IbusCallbacks;
+
+    IBusBus* bus_ = nullptr;
+    IBusFactory* factory_ = nullptr;
+    IBusEngine* engine_ = nullptr;  // our engine instance while switched in
+    std::deque<Item> queue_;
+    Stage stage_ = Stage::Idle;
+    QString previous_;
+    QString lastClient_;
+    unsigned engineCount_ = 0;
+    unsigned timeout_ = 0;        // GLib source of the focus-in deadline
+    unsigned settle_ = 0;         // GLib source of the pause between a key and text after it
+    unsigned linger_ = 0;         // GLib source of the end of our engine's stay after a hand-over
+    std::int64_t lastKeyUs_ = 0;  // when the last key was forwarded (GLib's monotonic clock)
+    std::set<int> told_;
+};
+
 // The GLib callbacks, which reach the route through a weak pointer: a call may answer after
 // the route has gone.
 struct IbusCallbacks {
-    using Weak = std::weak_ptr<IbusRoute>;
+    using Weak = std::weak_ptr<EngineRoute>;
 
-    static gpointer hold(IbusRoute* route) { return new Weak(route->weak_from_this()); }
-    static std::shared_ptr<IbusRoute> take(gpointer data) {
+    static gpointer hold(EngineRoute* route) { return new Weak(route->weak_from_this()); }
+    static std::shared_ptr<EngineRoute> take(gpointer data) {
         auto* weak = static_cast<Weak*>(data);
         auto route = weak->lock();
         delete weak;
@@ -127,7 +189,7 @@ struct IbusCallbacks {
         // IBus 1.5.27 leaves no global engine at all when the engine's process is killed
         // while switched in, or keeps ours.
         const bool oursOrNone =
-            !desc || g_strcmp0(ibus_engine_desc_get_name(desc), IbusRoute::kEngineName) == 0;
+            !desc || g_strcmp0(ibus_engine_desc_get_name(desc), EngineRoute::kEngineName) == 0;
         if (desc) g_object_unref(desc);
         auto route = take(data);
         if (!route) return;
@@ -142,7 +204,7 @@ struct IbusCallbacks {
     }
 
     static IBusEngine* createEngine(IBusFactory*, gchar* name, gpointer data) {
-        auto* route = static_cast<IbusRoute*>(data);
+        auto* route = static_cast<EngineRoute*>(data);
         const QByteArray path = QByteArray("/org/freedesktop/IBus/Engine/Qelvan/") +
                                 QByteArray::number(++route->engineCount_);
         auto* engine = IBUS_ENGINE(g_object_new(
@@ -156,44 +218,44 @@ struct IbusCallbacks {
         return engine;
     }
     static void focusInId(IBusEngine* engine, gchar*, gchar* client, gpointer data) {
-        static_cast<IbusRoute*>(data)->onFocusIn(engine, QString::fromUtf8(client));
+        static_cast<EngineRoute*>(data)->onFocusIn(engine, QString::fromUtf8(client));
     }
     static void focusIn(IBusEngine* engine, gpointer data) {
-        static_cast<IbusRoute*>(data)->onFocusIn(engine, QString());
+        static_cast<EngineRoute*>(data)->onFocusIn(engine, QString());
     }
     static gboolean settled(gpointer data) {
-        auto* route = static_cast<IbusRoute*>(data);
+        auto* route = static_cast<EngineRoute*>(data);
         route->settle_ = 0;
         route->handOver();
         return G_SOURCE_REMOVE;
     }
     static void engineGone(IBusEngine* engine, gpointer data) {
-        auto* route = static_cast<IbusRoute*>(data);
+        auto* route = static_cast<EngineRoute*>(data);
         if (route->engine_ != engine) return;
         route->engine_ = nullptr;
-        if (route->stage_ == IbusRoute::Stage::Lingering) {  // switched away by someone else
+        if (route->stage_ == EngineRoute::Stage::Lingering) {  // switched away by someone else
             g_source_remove(route->linger_);
             route->linger_ = 0;
             route->restore();
         }
     }
     static gboolean lingered(gpointer data) {
-        auto* route = static_cast<IbusRoute*>(data);
+        auto* route = static_cast<EngineRoute*>(data);
         route->linger_ = 0;
         route->restore();
         return G_SOURCE_REMOVE;
     }
     static gboolean focusInLate(gpointer data) {
-        auto* route = static_cast<IbusRoute*>(data);
+        auto* route = static_cast<EngineRoute*>(data);
         route->timeout_ = 0;
         route->giveUp(QStringLiteral("no focus-in from IBus"));
         return G_SOURCE_REMOVE;
     }
 };
 
-std::shared_ptr<IbusRoute> IbusRoute::connect(QString* problem) {
+std::shared_ptr<EngineRoute> EngineRoute::connect(QString* problem) {
     ibus_init();
-    std::shared_ptr<IbusRoute> route(new IbusRoute);
+    std::shared_ptr<EngineRoute> route(new EngineRoute);
     route->bus_ = ibus_bus_new();
     if (!route->bus_ || !ibus_bus_is_connected(route->bus_)) {
         if (problem) *problem = QStringLiteral("no IBus daemon answers");
@@ -223,7 +285,7 @@ std::shared_ptr<IbusRoute> IbusRoute::connect(QString* problem) {
     return route;
 }
 
-IbusRoute::~IbusRoute() {
+EngineRoute::~EngineRoute() {
     // Leaving with our engine switched in: the user's back before the name goes.
     if (linger_) {
         g_source_remove(linger_);
@@ -241,14 +303,14 @@ IbusRoute::~IbusRoute() {
     if (bus_) g_object_unref(bus_);
 }
 
-void IbusRoute::restoreAfterCrash() {
+void EngineRoute::restoreAfterCrash() {
     if (!QFile::exists(previousEnginePath())) return;
     stage_ = Stage::Restoring;
     ibus_bus_get_global_engine_async(bus_, kCallTimeoutMs, nullptr, IbusCallbacks::crashCheck,
                                      IbusCallbacks::hold(this));
 }
 
-void IbusRoute::type(const std::vector<KeyAction>& actions) {
+void EngineRoute::type(const std::vector<KeyAction>& actions) {
     for (const KeyAction& action : actions) {
         const bool plain = action.kind == KeyAction::Kind::Character &&
                            !(action.modifiers & (ControlModifier | AltModifier));
@@ -281,11 +343,11 @@ void IbusRoute::type(const std::vector<KeyAction>& actions) {
     }
 }
 
-bool IbusRoute::idle() const {
+bool EngineRoute::idle() const {
     return stage_ == Stage::Idle && queue_.empty();
 }
 
-bool IbusRoute::waitUntilIdle(std::chrono::milliseconds timeout) {
+bool EngineRoute::waitUntilIdle(std::chrono::milliseconds timeout) {
     const gint64 deadline = g_get_monotonic_time() + gint64(timeout.count()) * 1000;
     while (!idle() && g_get_monotonic_time() < deadline) {
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
@@ -293,13 +355,13 @@ bool IbusRoute::waitUntilIdle(std::chrono::milliseconds timeout) {
     return idle();
 }
 
-void IbusRoute::start() {
+void EngineRoute::start() {
     stage_ = Stage::Asking;
     ibus_bus_get_global_engine_async(bus_, kCallTimeoutMs, nullptr, IbusCallbacks::gotGlobalEngine,
                                      IbusCallbacks::hold(this));
 }
 
-void IbusRoute::onPreviousEngine(const QString& previous) {
+void EngineRoute::onPreviousEngine(const QString& previous) {
     // Ours still global, or none (an earlier run ended mid-send): the engine on file is the
     // user's.
     previous_ = previous.isEmpty() || previous == QLatin1String(kEngineName) ? readPreviousEngine()
@@ -311,11 +373,11 @@ void IbusRoute::onPreviousEngine(const QString& previous) {
                                      IbusCallbacks::switched, IbusCallbacks::hold(this));
 }
 
-void IbusRoute::onSwitched(bool ok) {
+void EngineRoute::onSwitched(bool ok) {
     if (!ok && stage_ == Stage::Switching) giveUp(QStringLiteral("IBus refused our engine"));
 }
 
-void IbusRoute::onFocusIn(_IBusEngine* engine, const QString& client) {
+void EngineRoute::onFocusIn(IBusEngine* engine, const QString& client) {
     engine_ = engine;
     if (stage_ == Stage::Lingering) {
         // The focus moved while ours lingers: the next send starts afresh, and checks
@@ -339,7 +401,7 @@ void IbusRoute::onFocusIn(_IBusEngine* engine, const QString& client) {
     handOver();
 }
 
-void IbusRoute::handOver() {
+void EngineRoute::handOver() {
     if (!engine_) {
         giveUp(QStringLiteral("the engine went away"));
         return;
@@ -370,7 +432,7 @@ void IbusRoute::handOver() {
     linger_ = g_timeout_add(kLingerMs, IbusCallbacks::lingered, this);
 }
 
-void IbusRoute::restore() {
+void EngineRoute::restore() {
     stage_ = Stage::Restoring;
     if (previous_.isEmpty()) {
         onRestored();
@@ -380,13 +442,13 @@ void IbusRoute::restore() {
                                      IbusCallbacks::restored, IbusCallbacks::hold(this));
 }
 
-void IbusRoute::onRestored() {
+void EngineRoute::onRestored() {
     QFile::remove(previousEnginePath());
     stage_ = Stage::Idle;
     if (!queue_.empty()) start();  // sent while the engine went back
 }
 
-void IbusRoute::giveUp(const QString& why) {
+void EngineRoute::giveUp(const QString& why) {
     qWarning("qelvan: typing through IBus failed: %s", qPrintable(why));
     if (timeout_) g_source_remove(timeout_);
     timeout_ = 0;
@@ -395,10 +457,16 @@ void IbusRoute::giveUp(const QString& why) {
     restore();
 }
 
-void IbusRoute::notice(int kind, const QString& text) {
+void EngineRoute::notice(int kind, const QString& text) {
     if (!told_.insert(kind).second) return;
     qWarning("qelvan: %s", qPrintable(text.section(QStringLiteral("\n\n"), 1)));
     if (onNotice) onNotice(text);
 }
 
 }  // namespace qelvan::ibus
+
+// The module's entry point (see ibus_route.h).
+extern "C" Q_DECL_EXPORT void qelvan_ibus_connect(std::shared_ptr<qelvan::ibus::IbusRoute>* route,
+                                                  QString* problem) {
+    *route = qelvan::ibus::EngineRoute::connect(problem);
+}
