@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <random>
 
 #include "data/big5.h"
 #include "data/lookup.h"
@@ -50,6 +53,100 @@ TEST(Big5, DecodesCodePage950AndReplacesBadBytes) {
          QStringLiteral("\uFFFDA")},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeBig5(c.bytes), c.expected) << c.name;
+}
+
+// Qt's "Big5" is ICU's windows-950 table, which decodes code page 950 as Windows does (the
+// user-defined areas to the private use area): the program's own decoder, whatever backs it,
+// must give exactly its characters. The Windows build's Qt has no ICU.
+class Big5AsWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!windows950.isValid()) GTEST_SKIP() << "Qt has no Big5 decoder here";
+    }
+    QString reference(QByteArrayView bytes) {
+        windows950.resetState();
+        return windows950.decode(bytes);
+    }
+    QStringDecoder windows950{"Big5"};
+};
+
+QString codePoints(const QString& text) {
+    QStringList codes;
+    for (QChar c : text) codes << QString("U+%1").arg(c.unicode(), 4, 16, QChar('0'));
+    return codes.join(' ');
+}
+
+std::vector<QByteArray> allPairs() {
+    std::vector<QByteArray> pairs;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail > 0x7E && trail < 0xA1) continue;
+            const char pair[] = {char(lead), char(trail)};
+            pairs.emplace_back(pair, 2);
+        }
+    }
+    return pairs;
+}
+
+TEST_F(Big5AsWindows, EveryPairAndAsciiByte) {
+    std::vector<QByteArray> texts = allPairs();
+    for (int b = 0; b < 0x80; ++b) texts.push_back(QByteArray(1, char(b)));
+    QStringList wrong;
+    for (const QByteArray& text : texts) {
+        const QString expected = reference(text);
+        const QString between = "A" + expected + "z";
+        const QString got = decodeBig5(text);
+        const QString gotBetween = decodeBig5("A" + text + "z");
+        if (got != expected || gotBetween != between) {
+            wrong << QString("%1: %2, between letters %3, expected %4")
+                         .arg(QString::fromLatin1(text.toHex()), codePoints(got),
+                              codePoints(gotBetween), codePoints(expected));
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size()
+                                 << " wrong, first: " << wrong.mid(0, 20).join("; ").toStdString();
+}
+
+TEST_F(Big5AsWindows, LongMixedTextWithBadBytesAtOnce) {
+    // Pairs of every kind, ASCII, line ends and bad bytes, far longer than any converter's
+    // buffer. Each piece decodes alone to what Windows gives for it, a bad byte to U+FFFD.
+    const std::vector<QByteArray> pairs = allPairs();
+    std::mt19937 random(950);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    QByteArray text;
+    QString expected;
+    for (int i = 0; i < 300000; ++i) {
+        const int kind = pick(10);
+        if (kind < 6) {
+            const QByteArray& pair = pairs[pick(int(pairs.size()))];
+            text += pair;
+            expected += reference(pair);
+        } else if (kind < 8) {
+            const QByteArray ascii(1, char(pick(0x80)));
+            text += ascii;
+            expected += reference(ascii);
+        } else if (kind == 8) {
+            text += "\r\n";
+            expected += "\r\n";
+        } else {
+            // 0x80 or 0xFF, or a lead byte followed by a byte that is no trail.
+            const char bad[] = {'\x80', '\xFF', '\xA4', '\xFA', '\x81'};
+            const char notTrail[] = {'\n', '0', ' ', '\x80', '\xFF'};
+            text += bad[pick(5)];
+            const char next = notTrail[pick(5)];
+            text += next;
+            expected += QChar(QChar::ReplacementCharacter);
+            expected += uchar(next) < 0x80 ? QChar(next) : QChar(QChar::ReplacementCharacter);
+        }
+    }
+    text += '\xA4';  // a lead byte at the very end
+    expected += QChar(QChar::ReplacementCharacter);
+
+    const QString got = decodeBig5(text);
+    ASSERT_EQ(got.size(), expected.size());
+    const auto firstDifference =
+        std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+    EXPECT_EQ(got, expected) << "first difference at character " << firstDifference;
 }
 
 struct BoardCase {
