@@ -144,16 +144,17 @@ QImage backgroundTexture(QSize size, QRect part, Colour base, int noise) {
         state ^= state << 5;
         return state;
     };
-    const auto partWidth = unsigned(part.width()), partHeight = unsigned(part.height());
+    const auto left = std::uint32_t(part.left()), top = std::uint32_t(part.top());
+    const auto partWidth = std::uint32_t(part.width()), partHeight = std::uint32_t(part.height());
+    QRgb* const pixels = reinterpret_cast<QRgb*>(image.bits());
+    const auto stride = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
+    QRgb outside = 0;  // where the points outside the part go: no branch to mispredict
     for (int i = 0; i < width * height / 6; ++i) {
-        const std::uint32_t shadeDraw = next();
-        const unsigned x = next() % std::uint32_t(width) - unsigned(part.left());
-        const std::uint32_t yDraw = next();
-        if (x >= partWidth) continue;  // the sequence is the same; no division spent on y
-        const unsigned y = yDraw % std::uint32_t(height) - unsigned(part.top());
-        if (y >= partHeight) continue;
-        const int shade = int(shadeDraw % std::uint32_t(noise)) - noise / 2;
-        reinterpret_cast<QRgb*>(image.scanLine(int(y)))[x] =
+        const int shade = int(next() % std::uint32_t(noise)) - noise / 2;
+        const std::uint32_t x = next() % std::uint32_t(width) - left;
+        const std::uint32_t y = next() % std::uint32_t(height) - top;
+        const bool inside = (x < partWidth) & (y < partHeight);
+        *(inside ? pixels + y * stride + x : &outside) =
             qRgb(red + shade / 2, green + shade, blue + shade / 2);
     }
     return image;
