@@ -7,6 +7,9 @@
 //   BM_CellHover      over the 42 cells of a full group, looking up each character's hint:
 //                     "/bundled" in the bundled hint list, "/hints_last_of_20000" in a list of
 //                     20,000 lines that has the group's hints at its end (the longest search);
+//   BM_KeyHoverDrawn  from key to key with the painting each movement brings (the changed
+//                     controls and the background under them);
+//   BM_FullPaint      the whole direct window painted at once, as when it is first shown;
 //   "zoom:2" runs the hovers on a keyboard at twice its size;
 //   BM_DwellClick     a dwell click of 800 ms: the time from the user's last movement to the
 //                     click, with how late it came (the "late_ms" counter).
@@ -98,6 +101,28 @@ void BM_KeyHover(benchmark::State& state) {
     }
 }
 
+void BM_KeyHoverDrawn(benchmark::State& state) {
+    auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR), double(state.range(0)));
+    WindowInput& input = *app->direct().input;
+    input.hoverKey(0);
+    QCoreApplication::processEvents();
+    int k = 1;
+    for (auto _ : state) {
+        input.hoverKey(k);
+        QCoreApplication::processEvents();
+        k = (k + 1) % kKeyCount;
+    }
+}
+
+void BM_FullPaint(benchmark::State& state) {
+    auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR), double(state.range(0)));
+    KeyboardWindow& w = app->directWindow();
+    for (auto _ : state) {
+        w.update();
+        QCoreApplication::processEvents();
+    }
+}
+
 void BM_CellHover(benchmark::State& state, bool longList) {
     QTemporaryDir dir;
     const QString tables =
@@ -147,6 +172,8 @@ void BM_DwellClick(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeyHover)->ArgName("zoom")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyHoverDrawn)->ArgName("zoom")->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPaint)->ArgName("zoom")->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CellHover, bundled, false)
     ->ArgName("zoom")
     ->Arg(1)

@@ -34,9 +34,24 @@ class TextLines {
     bool sharesWith(const TextLines& other) const { return block_ && block_ == other.block_; }
 
   private:
+    // Where lines end, in about a byte a line (a table holds some 100,000 short lines): lines
+    // come in groups of kGroup, each group has its start in text, and a line's end is kept as
+    // its distance from that start. A group whose text is longer than a byte can tell is wide:
+    // its lines' bytes all read kWide and their ends are kept in full in a side table. Sixteen
+    // lines of the bundled phrase and hint lists keep under 255 units (thirty-two may not).
+    static constexpr std::size_t kGroup = 16;
+    static constexpr std::uint8_t kWide = 0xFF;
     struct Block {
         QString text;
-        std::vector<std::uint32_t> ends;  // end of line i in text; line i starts at ends[i-1]
+        std::vector<std::uint8_t> ends;          // one a line: the end past its group's start
+        std::vector<std::uint32_t> groupStarts;  // one a group of kGroup lines
+        std::vector<std::uint32_t> wideGroups;   // the wide groups, in order
+        std::vector<std::uint32_t> wideEnds;     // kGroup a wide group: its lines' ends
+        void reserve(std::size_t lines);
+        void pushEnd(std::uint32_t end);  // the next line ends there in text
+        std::uint32_t endOf(std::size_t line) const;
+        const std::uint32_t* wideEndsOf(std::size_t group) const;
+        void squeeze();
     };
     Block& ownBlock();
 

@@ -126,28 +126,38 @@ QPixmap pictureOf(Picture picture, double scale) {
     return {};
 }
 
-QPixmap backgroundTexture(int width, int height, Colour base, int noise) {
+QImage backgroundTexture(QSize size, QRect part, Colour base, int noise) {
     // Pixels written straight into an image (a painter's point per pixel costs milliseconds),
-    // placed by a small xorshift generator: it is on the start's path, and noise needs no more.
-    QImage image(width, height, QImage::Format_RGB32);
+    // placed by a small xorshift generator: it runs at every paint, and noise needs no more.
+    // The whole sequence runs for any part, so that a point written later over an earlier one
+    // wins in a part as it does in the whole; only the points inside the part are kept.
+    part &= QRect(QPoint(0, 0), size);
+    QImage image(part.size(), QImage::Format_RGB32);
     const int red = int(base & 0xFF), green = int(base >> 8 & 0xFF), blue = int(base >> 16 & 0xFF);
     image.fill(QColor(red, green, blue));
-    if (width <= 0 || height <= 0 || noise <= 0) return QPixmap::fromImage(std::move(image));
-    std::uint32_t state = 0x5eed;  // a fixed seed keeps the texture the same at every start
+    if (part.isEmpty() || noise <= 0) return image;
+    const int width = size.width(), height = size.height();
+    std::uint32_t state = 0x5eed;  // a fixed seed keeps the texture the same at every paint
     auto next = [&state] {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         return state;
     };
+    const auto left = std::uint32_t(part.left()), top = std::uint32_t(part.top());
+    const auto partWidth = std::uint32_t(part.width()), partHeight = std::uint32_t(part.height());
+    QRgb* const pixels = reinterpret_cast<QRgb*>(image.bits());
+    const auto stride = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
+    QRgb outside = 0;  // where the points outside the part go: no branch to mispredict
     for (int i = 0; i < width * height / 6; ++i) {
         const int shade = int(next() % std::uint32_t(noise)) - noise / 2;
-        const QRgb colour = qRgb(red + shade / 2, green + shade, blue + shade / 2);
-        const int x = int(next() % std::uint32_t(width));
-        const int y = int(next() % std::uint32_t(height));
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
+        const std::uint32_t x = next() % std::uint32_t(width) - left;
+        const std::uint32_t y = next() % std::uint32_t(height) - top;
+        const bool inside = (x < partWidth) & (y < partHeight);
+        *(inside ? pixels + y * stride + x : &outside) =
+            qRgb(red + shade / 2, green + shade, blue + shade / 2);
     }
-    return QPixmap::fromImage(std::move(image));
+    return image;
 }
 
 void paintKeyboardIcon(QPainter& p, bool withUpArrowMark) {

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
@@ -14,8 +15,10 @@ enum class Picture { None, Backspace, Delete, Tab, Enter, Minimise, Close, Board
 
 // The picture drawn at the given scale of its own size.
 QPixmap pictureOf(Picture picture, double scale = 1);
-// The window background: the base colour speckled by up to noise/2 either way (0: plain).
-QPixmap backgroundTexture(int width, int height, Colour base, int noise);
+// The window background, the base colour speckled by up to noise/2 either way (0: plain): the
+// pixels in part of a texture of the given size, made anew at each paint (keeping the whole
+// texture would cost a window-sized image for the window's life).
+QImage backgroundTexture(QSize size, QRect part, Colour base, int noise);
 // The shuttle on its launch pad; the composition board's carries an up-arrow mark.
 QIcon keyboardIcon(bool withUpArrowMark);
 // The same drawing on a painter, on a grid of kIconGrid units square (for the icon files).

@@ -135,9 +135,8 @@ void KeyboardWindow::setZoom(double zoom) {
 // at the size they are shown, so they stay sharp.
 void KeyboardWindow::layOut() {
     setFixedSize(toPixels(0, 0, layout_.width, layout_.height).size());
-    background_ = backgroundTexture(int(std::ceil(layout_.backgroundWidth * zoom_)),
-                                    int(std::ceil(layout_.backgroundHeight * zoom_)),
-                                    palette_->background, palette_->backgroundNoise);
+    backgroundSize_ = QSize(int(std::ceil(layout_.backgroundWidth * zoom_)),
+                            int(std::ceil(layout_.backgroundHeight * zoom_)));
     for (const ControlSpec& entry : layout_.controls) {
         ControlButton* button = controls_.at(entry.id);
         button->setGeometry(toPixels(entry.left, entry.top, entry.width, entry.height));
@@ -629,10 +628,13 @@ bool KeyboardWindow::event(QEvent* event) {
 
 void KeyboardWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.drawPixmap(0, 0, background_);
     // Only the controls in the region to draw: a hover changes the grid and two keys, whose
     // bounding rectangle would take in most of the key panel.
     const QRegion& dirty = event->region();
+    // The background only where it is drawn: the painter clips to the region anyway.
+    const QRect part = dirty.boundingRect() & QRect(QPoint(0, 0), backgroundSize_);
+    p.drawImage(part.topLeft(), backgroundTexture(backgroundSize_, part, palette_->background,
+                                                  palette_->backgroundNoise));
     for (const Placed& placed : placed_)
         if (dirty.intersects(placed.control->geometry())) placed.control->paint(p);
     if (!drawn_) {

@@ -254,6 +254,64 @@ TEST(TextLines, PositionsCopiesAndCharactersBeyondTheBmp) {
     EXPECT_EQ(copy[3].toString(), "天下");
 }
 
+// Line ends are kept in a byte a line from the start of each group of lines, in full for a
+// group whose text is too long for that: lines around every such limit read back as they were,
+// built line by line and from one text, and when a copy goes on appending.
+TEST(TextLines, LinesOfEveryLengthReadBackAsStored) {
+    const auto line = [](int length, int seed) {
+        QString text;
+        for (int i = 0; i < length; ++i) text += QChar(u'一' + (seed * 31 + i) % 2000);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> lengths;
+    };
+    // Runs of 64 short lines (with a line of 255 now and then) and of 64 lines of 0 to 299
+    // units in an irregular order: groups of every kind, next to one another.
+    std::vector<int> mixed;
+    for (int i = 0; i < 2000; ++i)
+        mixed.push_back(i / 64 % 2 ? i * 7919 % 300 : i % 29 == 0 ? 255 : i % 17);
+    std::vector<int> shortThenLong(100, 2);
+    for (int i = 0; i < 40; ++i) shortThenLong.push_back(200 + i);
+    const Case cases[] = {
+        {"empty lines only", std::vector<int>(40, 0)},
+        {"lines of 254, 255 and 256 units", {254, 255, 256, 2, 254, 0, 255, 1, 256}},
+        {"sixteen short lines of 254 units in all, then of 255",
+         {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 14, 16, 16,
+          16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 15, 1,  2,  3}},
+        {"a very long line between short ones", {3, 2, 100000, 4, 0, 2, 70000, 3}},
+        {"many short lines, then long ones", shortThenLong},
+        {"mixed lengths", mixed},
+    };
+    for (const Case& c : cases) {
+        QStringList expected;
+        for (std::size_t i = 0; i < c.lengths.size(); ++i) expected << line(c.lengths[i], int(i));
+        QString text;  // both line ends a table may have
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            text += expected[i] + (i % 2 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        for (const TextLines& lines : {TextLines(expected), TextLines::fromText(text)}) {
+            ASSERT_EQ(lines.size(), expected.size()) << c.name;
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(lines[i].toString(), expected[i]) << c.name << " line " << i;
+            EXPECT_TRUE(lines[lines.size()].isEmpty()) << c.name;
+        }
+        TextLines copy = TextLines::fromText(text);
+        const TextLines original = copy;
+        QStringList more = expected;
+        for (int i = 0; i < 20; ++i) {
+            more << line(i * 37 % 300, i);
+            copy.append(more.back());
+        }
+        copy.squeeze();
+        ASSERT_EQ(copy.size(), more.size()) << c.name;
+        for (qsizetype i = 0; i < more.size(); ++i)
+            ASSERT_EQ(copy[i].toString(), more[i]) << c.name << " appended, line " << i;
+        ASSERT_EQ(original.size(), expected.size()) << c.name;
+        EXPECT_EQ(original[original.size() - 1].toString(), expected.back()) << c.name;
+    }
+}
+
 TEST(PhraseIndex, RunsSpacesAndEmptyLines) {
     const PhraseCase cases[] = {
         {"two heads", {"中國", "中文", "天下"}, 3, {"中1", "天3"}, {{2, "天下"}}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_keyboard.h"
+#include "windows/artwork.h"
 
 using namespace qelvan;
 using namespace qelvan::testing;
@@ -95,4 +96,29 @@ TEST(Zoom, ThePointerShapesGrowWithTheKeyboard) {
         EXPECT_EQ(side(overMinimise), int(32 * zoom)) << zoom;
         EXPECT_EQ(side(overSend), int(32 * zoom)) << zoom;
     }
+}
+
+// The background is made anew for the part a paint covers: any part, at any size, has the
+// pixels of the same rectangle of the whole texture (later speckles over earlier ones too).
+TEST(Zoom, AnyPartOfTheBackgroundMatchesTheWholeTexture) {
+    const Colour base = 0x406080;
+    for (QSize size : {QSize(575, 213), QSize(1725, 639), QSize(7, 5)}) {
+        const QRect whole(QPoint(0, 0), size);
+        const QImage texture = backgroundTexture(size, whole, base, 24);
+        ASSERT_EQ(texture.size(), size);
+        const QRect parts[] = {
+            QRect(1, 1, 1, 1), QRect(3, 2, size.width() / 2, size.height() / 2),
+            QRect(size.width() / 3, 0, size.width() - size.width() / 3, size.height()),
+            QRect(size.width() - 2, size.height() - 2, 10, 10),  // partly outside: clipped
+        };
+        for (const QRect& part : parts) {
+            const QImage made = backgroundTexture(size, part, base, 24);
+            EXPECT_EQ(made, texture.copy(part & whole)) << size.width() << " " << part.x();
+        }
+    }
+    // Without noise the base colour alone; with it, speckles.
+    const QImage plain = backgroundTexture(QSize(50, 50), QRect(0, 0, 50, 50), base, 0);
+    const QImage speckled = backgroundTexture(QSize(50, 50), QRect(0, 0, 50, 50), base, 24);
+    EXPECT_EQ(plain.pixel(10, 10) & 0xFFFFFF, 0x806040u);
+    EXPECT_NE(plain, speckled);
 }
