@@ -126,36 +126,45 @@ QPixmap pictureOf(Picture picture, double scale) {
     return {};
 }
 
-QImage backgroundTexture(QSize size, QRect part, Colour base, int noise) {
-    // Pixels written straight into an image (a painter's point per pixel costs milliseconds),
-    // placed by a small xorshift generator: it runs at every paint, and noise needs no more.
-    // The whole sequence runs for any part, so that a point written later over an earlier one
-    // wins in a part as it does in the whole; only the points inside the part are kept.
-    part &= QRect(QPoint(0, 0), size);
-    QImage image(part.size(), QImage::Format_RGB32);
+BackgroundTexture::BackgroundTexture(QSize size, Colour base, int noise)
+    : size_(size.expandedTo(QSize(0, 0))) {
+    // Speckles placed by a small xorshift generator (the sequence is the texture: a point
+    // written later over an earlier one wins), kept as the index of their colour, a byte a
+    // pixel: a quarter of the picture's memory, and a paint needs only a table lookup a pixel.
     const int red = int(base & 0xFF), green = int(base >> 8 & 0xFF), blue = int(base >> 16 & 0xFF);
-    image.fill(QColor(red, green, blue));
-    if (part.isEmpty() || noise <= 0) return image;
-    const int width = size.width(), height = size.height();
-    std::uint32_t state = 0x5eed;  // a fixed seed keeps the texture the same at every paint
+    noise = std::clamp(noise, 0, 255);  // a byte tells the speckle; the themes use up to 29
+    colours_.push_back(qRgb(red, green, blue));
+    for (int k = 0; k < noise; ++k) {
+        const int shade = k - noise / 2;
+        colours_.push_back(qRgb(red + shade / 2, green + shade, blue + shade / 2));
+    }
+    const int width = size_.width(), height = size_.height();
+    speckles_.assign(std::size_t(width) * std::size_t(height), 0);
+    if (speckles_.empty() || noise == 0) return;
+    std::uint32_t state = 0x5eed;  // a fixed seed keeps the texture the same at every start
     auto next = [&state] {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         return state;
     };
-    const auto left = std::uint32_t(part.left()), top = std::uint32_t(part.top());
-    const auto partWidth = std::uint32_t(part.width()), partHeight = std::uint32_t(part.height());
-    QRgb* const pixels = reinterpret_cast<QRgb*>(image.bits());
-    const auto stride = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
-    QRgb outside = 0;  // where the points outside the part go: no branch to mispredict
     for (int i = 0; i < width * height / 6; ++i) {
-        const int shade = int(next() % std::uint32_t(noise)) - noise / 2;
-        const std::uint32_t x = next() % std::uint32_t(width) - left;
-        const std::uint32_t y = next() % std::uint32_t(height) - top;
-        const bool inside = (x < partWidth) & (y < partHeight);
-        *(inside ? pixels + y * stride + x : &outside) =
-            qRgb(red + shade / 2, green + shade, blue + shade / 2);
+        const auto speckle = std::uint8_t(1 + next() % std::uint32_t(noise));
+        const std::uint32_t x = next() % std::uint32_t(width);
+        const std::uint32_t y = next() % std::uint32_t(height);
+        speckles_[std::size_t(y) * std::size_t(width) + x] = speckle;
+    }
+}
+
+QImage BackgroundTexture::part(QRect rect) const {
+    rect &= QRect(QPoint(0, 0), size_);
+    QImage image(rect.size(), QImage::Format_RGB32);
+    for (int row = 0; row < rect.height(); ++row) {
+        const std::uint8_t* from = speckles_.data() +
+                                   std::size_t(rect.top() + row) * std::size_t(size_.width()) +
+                                   std::size_t(rect.left());
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int x = 0; x < rect.width(); ++x) to[x] = colours_[from[x]];
     }
     return image;
 }

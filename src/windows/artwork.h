@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdint>
+#include <vector>
 
 #include "data/boards.h"
 
@@ -15,10 +17,22 @@ enum class Picture { None, Backspace, Delete, Tab, Enter, Minimise, Close, Board
 
 // The picture drawn at the given scale of its own size.
 QPixmap pictureOf(Picture picture, double scale = 1);
-// The window background, the base colour speckled by up to noise/2 either way (0: plain): the
-// pixels in part of a texture of the given size, made anew at each paint (keeping the whole
-// texture would cost a window-sized image for the window's life).
-QImage backgroundTexture(QSize size, QRect part, Colour base, int noise);
+// The window background at one size: the base colour speckled by up to noise/2 either way
+// (0: plain). Each paint takes the pixels of the part it draws; the whole picture is never
+// kept (a window-sized image for the window's life).
+class BackgroundTexture {
+  public:
+    BackgroundTexture() = default;
+    BackgroundTexture(QSize size, Colour base, int noise);
+    QSize size() const { return size_; }
+    // The pixels of that part of the texture, clipped to it.
+    QImage part(QRect rect) const;
+
+  private:
+    QSize size_;
+    std::vector<std::uint8_t> speckles_;  // a pixel's index in colours_, row by row
+    std::vector<QRgb> colours_;           // the base colour, then each speckle's
+};
 // The shuttle on its launch pad; the composition board's carries an up-arrow mark.
 QIcon keyboardIcon(bool withUpArrowMark);
 // The same drawing on a painter, on a grid of kIconGrid units square (for the icon files).

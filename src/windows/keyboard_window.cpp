@@ -135,8 +135,9 @@ void KeyboardWindow::setZoom(double zoom) {
 // at the size they are shown, so they stay sharp.
 void KeyboardWindow::layOut() {
     setFixedSize(toPixels(0, 0, layout_.width, layout_.height).size());
-    backgroundSize_ = QSize(int(std::ceil(layout_.backgroundWidth * zoom_)),
-                            int(std::ceil(layout_.backgroundHeight * zoom_)));
+    background_ = BackgroundTexture(QSize(int(std::ceil(layout_.backgroundWidth * zoom_)),
+                                          int(std::ceil(layout_.backgroundHeight * zoom_))),
+                                    palette_->background, palette_->backgroundNoise);
     for (const ControlSpec& entry : layout_.controls) {
         ControlButton* button = controls_.at(entry.id);
         button->setGeometry(toPixels(entry.left, entry.top, entry.width, entry.height));
@@ -632,9 +633,8 @@ void KeyboardWindow::paintEvent(QPaintEvent* event) {
     // bounding rectangle would take in most of the key panel.
     const QRegion& dirty = event->region();
     // The background only where it is drawn: the painter clips to the region anyway.
-    const QRect part = dirty.boundingRect() & QRect(QPoint(0, 0), backgroundSize_);
-    p.drawImage(part.topLeft(), backgroundTexture(backgroundSize_, part, palette_->background,
-                                                  palette_->backgroundNoise));
+    const QRect part = dirty.boundingRect() & QRect(QPoint(0, 0), background_.size());
+    p.drawImage(part.topLeft(), background_.part(part));
     for (const Placed& placed : placed_)
         if (dirty.intersects(placed.control->geometry())) placed.control->paint(p);
     if (!drawn_) {

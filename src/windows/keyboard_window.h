@@ -184,7 +184,7 @@ class KeyboardWindow : public QWidget {
     std::optional<int> drawnHighlight_;
     bool minimisedToTaskbar_ = false;
     bool drawn_ = false;
-    QSize backgroundSize_;  // the background texture's, at the window's zoom
+    BackgroundTexture background_;  // at the window's zoom and theme
     PointerShape pointer_ = PointerShape::Window;
     // Background drag: the pointer's offset from the window corner while the left button is held.
     bool dragging_ = false;

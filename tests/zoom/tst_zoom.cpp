@@ -104,7 +104,8 @@ TEST(Zoom, AnyPartOfTheBackgroundMatchesTheWholeTexture) {
     const Colour base = 0x406080;
     for (QSize size : {QSize(575, 213), QSize(1725, 639), QSize(7, 5)}) {
         const QRect whole(QPoint(0, 0), size);
-        const QImage texture = backgroundTexture(size, whole, base, 24);
+        const BackgroundTexture background(size, base, 24);
+        const QImage texture = background.part(whole);
         ASSERT_EQ(texture.size(), size);
         const QRect parts[] = {
             QRect(1, 1, 1, 1), QRect(3, 2, size.width() / 2, size.height() / 2),
@@ -112,13 +113,13 @@ TEST(Zoom, AnyPartOfTheBackgroundMatchesTheWholeTexture) {
             QRect(size.width() - 2, size.height() - 2, 10, 10),  // partly outside: clipped
         };
         for (const QRect& part : parts) {
-            const QImage made = backgroundTexture(size, part, base, 24);
+            const QImage made = background.part(part);
             EXPECT_EQ(made, texture.copy(part & whole)) << size.width() << " " << part.x();
         }
     }
     // Without noise the base colour alone; with it, speckles.
-    const QImage plain = backgroundTexture(QSize(50, 50), QRect(0, 0, 50, 50), base, 0);
-    const QImage speckled = backgroundTexture(QSize(50, 50), QRect(0, 0, 50, 50), base, 24);
+    const QImage plain = BackgroundTexture(QSize(50, 50), base, 0).part(QRect(0, 0, 50, 50));
+    const QImage speckled = BackgroundTexture(QSize(50, 50), base, 24).part(QRect(0, 0, 50, 50));
     EXPECT_EQ(plain.pixel(10, 10) & 0xFFFFFF, 0x806040u);
     EXPECT_NE(plain, speckled);
 }
