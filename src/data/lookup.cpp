@@ -5,8 +5,10 @@
 namespace qelvan {
 
 std::optional<int> findPhraseStart(const TableData& data, QStringView text) {
-    for (int i = 0; i < data.phraseIndexCount; ++i) {
-        const QStringView entry = data.phraseIndex[i];
+    int i = 0;
+    for (const QStringView entry : data.phraseIndex) {
+        if (i++ == data.phraseIndexCount) break;
+        if (entry.isEmpty() || text.isEmpty() || entry.front() != text.front()) continue;
         const qsizetype headUnits = firstCharacterView(entry).size();
         if (headUnits == 0 || entry.first(headUnits) != text) continue;
         bool ok = false;
@@ -20,9 +22,12 @@ std::optional<QString> findHint(const TableData& data, QStringView character) {
     // Hot path (every pointer movement over a cell): compare the head in place.
     const qsizetype units = character.size();
     if (units == 0) return std::nullopt;
-    for (int i = 0; i < data.hintCount; ++i) {
-        const QStringView line = data.hintLines[i];
-        if (line.size() < units || line.first(units) != character) continue;
+    int i = 0;
+    for (const QStringView line : data.hintLines) {
+        if (i++ == data.hintCount) break;
+        // The first unit inline rules out nearly every line without a call.
+        if (line.size() < units || line.front() != character.front()) continue;
+        if (line.first(units) != character) continue;
         if (firstCharacterView(line).size() != units) continue;  // a longer surrogate-pair head
         return line.sliced(units).toString();
     }

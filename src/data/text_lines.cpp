@@ -107,11 +107,6 @@ void TextLines::Block::pushEnd(std::uint32_t end) {
     ends.push_back(kWide);
 }
 
-std::uint32_t TextLines::Block::endOf(std::size_t line) const {
-    const std::size_t group = line / kGroup;
-    return ends[line] != kWide ? groupStarts[group] + ends[line] : wideEndsOf(group)[line % kGroup];
-}
-
 const std::uint32_t* TextLines::Block::wideEndsOf(std::size_t group) const {
     const auto found = std::lower_bound(wideGroups.begin(), wideGroups.end(), group);
     return wideEnds.data() + std::size_t(found - wideGroups.begin()) * kGroup;

@@ -25,6 +25,12 @@ class TextLines {
     bool isEmpty() const { return size() == 0; }
     QStringView operator[](qsizetype i) const;
 
+    // The lines in order, each read from where the one before ended: the lookups scan a whole
+    // list at every pointer movement over a cell, and this costs less than a position each.
+    class const_iterator;
+    const_iterator begin() const;
+    const_iterator end() const;
+
     // Nothing is stored once the block holds as much text as its positions can address
     // (4 G units: more than any table file could hold).
     void append(QStringView line);
@@ -49,7 +55,11 @@ class TextLines {
         std::vector<std::uint32_t> wideEnds;     // kGroup a wide group: its lines' ends
         void reserve(std::size_t lines);
         void pushEnd(std::uint32_t end);  // the next line ends there in text
-        std::uint32_t endOf(std::size_t line) const;
+        std::uint32_t endOf(std::size_t line) const {
+            const std::uint8_t end = ends[line];
+            return end != kWide ? groupStarts[line / kGroup] + end
+                                : wideEndsOf(line / kGroup)[line % kGroup];
+        }
         const std::uint32_t* wideEndsOf(std::size_t group) const;
         void squeeze();
     };
@@ -57,5 +67,38 @@ class TextLines {
 
     std::shared_ptr<Block> block_;
 };
+
+class TextLines::const_iterator {
+  public:
+    QStringView operator*() const {
+        return QStringView(block_->text.constData() + start_, qsizetype(end_ - start_));
+    }
+    const_iterator& operator++() {
+        start_ = end_;
+        if (++line_ < block_->ends.size()) end_ = block_->endOf(line_);
+        return *this;
+    }
+    bool operator==(const const_iterator& other) const { return line_ == other.line_; }
+
+  private:
+    friend class TextLines;
+    const Block* block_ = nullptr;
+    std::size_t line_ = 0;
+    std::uint32_t start_ = 0, end_ = 0;
+};
+
+inline TextLines::const_iterator TextLines::begin() const {
+    const_iterator it;
+    if (!block_ || block_->ends.empty()) return it;
+    it.block_ = block_.get();
+    it.end_ = block_->endOf(0);
+    return it;
+}
+
+inline TextLines::const_iterator TextLines::end() const {
+    const_iterator it;
+    it.line_ = std::size_t(size());
+    return it;
+}
 
 }  // namespace qelvan

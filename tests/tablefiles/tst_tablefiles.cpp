@@ -295,6 +295,9 @@ TEST(TextLines, LinesOfEveryLengthReadBackAsStored) {
             for (qsizetype i = 0; i < expected.size(); ++i)
                 ASSERT_EQ(lines[i].toString(), expected[i]) << c.name << " line " << i;
             EXPECT_TRUE(lines[lines.size()].isEmpty()) << c.name;
+            QStringList inOrder;  // read one after the other, as the lookups do
+            for (const QStringView l : lines) inOrder << l.toString();
+            ASSERT_EQ(inOrder, expected) << c.name;
         }
         TextLines copy = TextLines::fromText(text);
         const TextLines original = copy;
