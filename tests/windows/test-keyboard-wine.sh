@@ -61,6 +61,15 @@ cell_point() { geometry "$1"; PX=$((WX + 8 + 32 * ($3 % 6) + 16)); PY=$((WY + $2
 top_point() { geometry "$1"; PX=$((WX + $3 + 8)); PY=$((WY + $2 + 8 + 8)); }
 point() { xdotool mousemove "$PX" "$PY"; settle 0.15; }
 click_at() { point; xdotool click "${1:-1}"; settle; }
+# The pixels around PX,PY, as a checksum; and a wait of up to 3 s until they are not $1 (Wine
+# may take longer than a settle to show a group after the window has moved).
+pixels_at() { import -window root -crop 20x12+$((PX - 10))+$((PY - 6)) rgb:- 2>/dev/null | md5sum; }
+wait_pixels_change() {
+    for _ in $(seq 30); do
+        [ "$(pixels_at)" != "$1" ] && return
+        sleep 0.1
+    done
+}
 
 step "start"
 # Settings a run before left in the prefix (a dragged window's place) would move the keyboard.
@@ -119,8 +128,10 @@ xdotool mouseup 1; settle 0.3
 geometry "$direct"
 [ "$WX $WY" = "$((x0 + 50)) $((y0 - 30))" ] || fail "dragged to $WX $WY, want $((x0 + 50)) $((y0 - 30))"
 top_point "$direct" 0 -100; point
+cell_point "$direct" 0 1
+before=$(pixels_at)
 key_point "$direct" 0 1010; point
-cell_point "$direct" 0 1; click_at   # 天
+cell_point "$direct" 0 1; wait_pixels_change "$before"; click_at   # 天
 expect_text one $'中華民\r\n天下天'
 import -window root "$shots/dragged.png"
 
