@@ -23,16 +23,11 @@ said=$(run) && fail "the driver without its module succeeded: $said"
 grep -q "IBus module is not installed" <<<"$said" || fail "without the module it said: $said"
 echo "ok: without the module: $said"
 
-from=$(dirname "$driver")
-copied=0
-for m in "$from"/../lib/qelvan "$from"/../lib/*/qelvan; do
-    [ -d "$m" ] || continue
-    rel=${m#"$from"/../}
-    mkdir -p "$work/$(dirname "$rel")"
-    cp -rp "$m" "$work/$rel"
-    copied=1
-done
-[ "$copied" = 1 ] || fail "no module folder beside $from"
+# Copied as the Wayland session scripts copy a program for their user.
+. "$(dirname "$0")/../desktop/session-user.sh"
+copy_program_modules "$driver"
+[ -n "$(find "$work/lib" -name 'qelvan-ibus.so' 2>/dev/null)" ] ||
+    fail "no module folder beside $(dirname "$driver")"
 said=$(run) && fail "the driver succeeded with no IBus daemon: $said"
 grep -q "no IBus daemon answers" <<<"$said" || fail "with the module it said: $said"
 echo "ok: with the module: $said"
