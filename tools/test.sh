@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds with warnings as errors, and runs every test: unit tests,
 # the table checks, the desktop tests (each starts its own Xvfb and window manager), then the
-# unit tests again under the address and undefined-behaviour sanitizers.
+# unit tests again under the address and undefined-behaviour sanitizers; then, on Debian 12, the
+# build and the unit and desktop tests again against Debian 13 in a chroot (tools/test-debian13.sh).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -18,3 +19,5 @@ cmake --build "$top/build-asan" -j"$jobs"
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L unit)
 "$top/tools/fuzz.sh"   # libFuzzer on the table readers and the key-sequence parser, ~40 s
 "$top/tools/windows/test-windows.sh"   # the Windows build, cross-built with mingw and tested under Wine
+# Debian 13 (Qt 6.8, GNOME 48, KWin 6.3) beside the machine's Debian 12.
+if [ "$(cut -d. -f1 /etc/debian_version)" = 12 ]; then "$top/tools/test-debian13.sh"; fi

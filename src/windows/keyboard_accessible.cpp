@@ -237,10 +237,21 @@ QAccessibleInterface* keyboardWindowFactory(const QString& className, QObject* o
     return nullptr;
 }
 
+// The window's interface, always one of ours: one the toolkit made and cached for the window
+// before the factory could answer (Qt 6.8 makes one while a window is being built) is
+// dropped, and the next query makes ours.
+WindowAccessible* windowAccessible(KeyboardWindow* window) {
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(window);
+    if (auto* ours = dynamic_cast<WindowAccessible*>(made)) return ours;
+    if (made) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    return dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(window));
+}
+
 QAccessibleInterface* childFor(QWidget* surface, const ControlButton& control) {
-    if (!qobject_cast<KeyboardWindow*>(surface)) return nullptr;
-    auto* window = static_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(surface));
-    return window ? window->childOf(control) : nullptr;
+    auto* window = qobject_cast<KeyboardWindow*>(surface);
+    if (!window) return nullptr;
+    WindowAccessible* accessible = windowAccessible(window);
+    return accessible ? accessible->childOf(control) : nullptr;
 }
 
 }  // namespace
@@ -251,6 +262,12 @@ void installKeyboardAccessibility() {
         return true;
     }();
     (void)installed;
+}
+
+void makeKeyboardAccessible(KeyboardWindow* window) {
+    installKeyboardAccessibility();
+    // Only where an interface was made already: none is made while no client listens.
+    if (QAccessible::isActive()) windowAccessible(window);
 }
 
 void controlNameChanged(QWidget* surface, const ControlButton& control) {

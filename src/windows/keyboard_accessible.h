@@ -5,11 +5,16 @@ class QWidget;
 namespace qelvan {
 
 class ControlButton;
+class KeyboardWindow;
 
 // Gives keyboard windows to assistive technology (AT-SPI, UI Automation) with each drawn
 // control as a child of its own: its name, role, hover hint, place on the screen, and a press
 // action that does what a click does. Installed once; costs nothing until a client asks.
 void installKeyboardAccessibility();
+
+// A built keyboard window is given to assistive technology as above, even where the toolkit
+// made an interface of its own for it while it was built.
+void makeKeyboardAccessible(KeyboardWindow* window);
 
 // A control changed what its name says, or was picked out or let go by switch scanning: told
 // to assistive technology when one listens.

@@ -67,6 +67,7 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
       composition_(composition),
       layout_(composition ? compositionBoardLayout() : directWindowLayout()),
       zoom_(zoom) {
+    installKeyboardAccessibility();  // before anything below can make the window's interface
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
     // The direct window must never take the focus from the application it types into; the
     // composition board needs it for its text box.
@@ -76,11 +77,11 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
     setWindowTitle(QStringLiteral("Qelvan"));
     setWindowIcon(keyboardIcon(composition));
     setMouseTracking(true);
-    installKeyboardAccessibility();
 
     buildControls();
     applyPalette();
     layOut();
+    makeKeyboardAccessible(this);
     desktop_.prepareKeyboardWindow(handle(), composition);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <cmath>
 #include <functional>
@@ -220,4 +221,25 @@ TEST(Accessibility, TheScanHighlightIsSeenAndSaidSelected) {
             EXPECT_FALSE(childOf(w, *controls[i])->state().selected) << i;
         }
     }
+}
+
+// Where the toolkit made and cached a plain interface for a window before the keyboard's own
+// could be made (Qt 6.8 does while the window is built), the keyboard's replaces it the first
+// time a control changes: scanning never reads the toolkit's as its own, and clients find the
+// controls.
+TEST(Accessibility, AnInterfaceTheToolkitMadeFirstIsReplaced) {
+    TestKeyboard kb;
+    writeTables(kb);
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessibleOf(w)));
+    QAccessible::registerAccessibleInterface(new QAccessibleWidget(&w, QAccessible::Window));
+    ASSERT_EQ(accessibleOf(w)->childCount(), 0);
+
+    w.showScanHighlight({{DwellTarget::Kind::Key, 10, false}});
+    QAccessibleInterface* key = childOf(w, w.key(10));
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->text(QAccessible::Name).startsWith(w.key(10).caption()));
+    EXPECT_TRUE(key->state().selected);
+    EXPECT_GT(accessibleOf(w)->childCount(), kKeyCount);
 }

@@ -93,17 +93,29 @@ export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/run/system-bus"
 wait_for 50 test -S "$work/run/session-bus" || { echo "run-gnome: no session bus" >&2; exit 1; }
 wait_for 50 test -S "$work/run/system-bus" || { echo "run-gnome: no system bus" >&2; exit 1; }
 
-# The test-only extension that allows Eval.
+# The test-only extension that allows Eval: an ES module with a default-exported class from
+# GNOME 45 on, the older form with init() before.
 ext="$work/home/.local/share/gnome-shell/extensions/qelvan-test@qelvan"
 "${as_user[@]}" mkdir -p "$ext"
 "${as_user[@]}" sh -c "cat > '$ext/metadata.json'" <<'EOF'
-{"uuid": "qelvan-test@qelvan", "name": "Qelvan test", "description": "Lets tests drive the shell", "shell-version": ["43", "44", "45"]}
+{"uuid": "qelvan-test@qelvan", "name": "Qelvan test", "description": "Lets tests drive the shell", "shell-version": ["43", "44", "45", "46", "47", "48", "49"]}
 EOF
-"${as_user[@]}" sh -c "cat > '$ext/extension.js'" <<'EOF'
+shell_major=$(gnome-shell --version | grep -o '[0-9]\+' | head -n 1)
+if [ "${shell_major:-0}" -ge 45 ]; then
+    "${as_user[@]}" sh -c "cat > '$ext/extension.js'" <<'EOF'
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+export default class QelvanTest extends Extension {
+    enable() { global.context.unsafe_mode = true; }
+    disable() {}
+}
+EOF
+else
+    "${as_user[@]}" sh -c "cat > '$ext/extension.js'" <<'EOF'
 function init() {}
 function enable() { global.context.unsafe_mode = true; }
 function disable() {}
 EOF
+fi
 "${as_user[@]}" gsettings set org.gnome.shell enabled-extensions "['qelvan-test@qelvan']"
 "${as_user[@]}" gsettings set org.gnome.shell disable-extension-version-validation true
 "${as_user[@]}" gsettings set org.gnome.desktop.interface enable-animations false
@@ -133,7 +145,7 @@ fi
 devices='const {Clutter} = imports.gi; const seat = Clutter.get_default_backend().get_default_seat();
 if (!global._qelvanKeyboard) global._qelvanKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
 if (!global._qelvanPointer) global._qelvanPointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
-imports.ui.main.overview.hide(); "ready"'
+Main.overview.hide(); "ready"'
 eval_js "$devices" >/dev/null || { echo "run-gnome: no virtual devices" >&2; exit 1; }
 # XWayland's display and cookie, from the shell (stale files in the runtime folder mislead).
 x_env() {
@@ -147,7 +159,7 @@ export DISPLAY XAUTHORITY
 # IBus is ready once it has a global engine.
 ibus_ready() { "${as_user[@]}" env DISPLAY="$DISPLAY" ibus engine 2>/dev/null | grep -q '^xkb:'; }
 wait_for 200 ibus_ready || { echo "run-gnome: IBus did not start" >&2; cat "$work/compositor.log" >&2; exit 1; }
-eval_js 'imports.ui.main.overview.hide(); 1' >/dev/null
+eval_js 'Main.overview.hide(); 1' >/dev/null  # Main: in Eval's scope on GNOME 43 to 48
 
 # The command, with its file arguments where the user can read them.
 run_as_session_user "$@"

@@ -232,8 +232,9 @@ fi
 [ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine is back after the sends" ||
     fail "the global engine is $(ibus engine) after the sends, not $user_engine"
 
-# Qt 6 on GNOME: with QT_IM_MODULE=ibus it is IBus's own client and gets the text; without
-# it, nothing takes the text, and the user is told once.
+# Qt 6 on GNOME: with QT_IM_MODULE=ibus it is IBus's own client and gets the text. Without it,
+# Qt 6.7 and later take text through the compositor's text-input-v3, which GNOME hands to IBus:
+# the text arrives; an older Qt takes none, and the user is told once.
 QT_QPA_PLATFORM=wayland QT_IM_MODULE=ibus "$qt_target" --title qt-ibus >"$work/qt-ibus.out" 2>/dev/null &
 pids+=($!)
 wait_focused qt-ibus || fail "qt-ibus never got the focus"
@@ -246,11 +247,17 @@ QT_QPA_PLATFORM=wayland QT_IM_MODULE= "$qt_target" --title qt-plain >"$work/qt-p
 pids+=($!)
 wait_focused qt-plain || fail "qt-plain never got the focus"
 sleep 0.5
-told=$("$driver" "中" "文" 2>&1)
-if [ "$(grep -c '^notice: The application in front takes no text' <<<"$told")" = 1 ]; then
-    pass "Qt without QT_IM_MODULE=ibus: told once that nothing took the text"
+qt_version=$(pkg-config --modversion Qt6Core)
+if dpkg --compare-versions "$qt_version" ge 6.7; then
+    told=$("$driver" "中" "文{ENTER}" 2>&1)
+    text=$(target_text qt-plain)
+    [ "$text" = "中文" ] && pass "Qt $qt_version without QT_IM_MODULE: the text arrived" ||
+        fail "Qt $qt_version without QT_IM_MODULE received '$text' (the driver said: $told), want 中文"
+elif told=$("$driver" "中" "文" 2>&1) &&
+    [ "$(grep -c '^notice: The application in front takes no text' <<<"$told")" = 1 ]; then
+    pass "Qt $qt_version without QT_IM_MODULE=ibus: told once that nothing took the text"
 else
-    fail "Qt without QT_IM_MODULE=ibus: the driver said: $told"
+    fail "Qt $qt_version without QT_IM_MODULE=ibus: the driver said: $told"
 fi
 [ "$(ibus engine)" = "$user_engine" ] || fail "the global engine is $(ibus engine) after a send nobody took"
 

@@ -5,10 +5,12 @@
 #
 #   tools/windows/test-windows.sh
 #
-# Installs mingw-w64 and Wine with apt when they are missing. Qt for mingw is looked for in
-# $QELVAN_QT_MINGW (default /opt/qt6-mingw); when it is not there it is unpacked from
-# qt6-mingw.tar.xz in ../shared/windows beside the checkout, or else built from source with
-# tools/windows/build-qt-mingw.sh (about 20 minutes on 2 cores, once).
+# Installs mingw-w64 and Wine with apt when they are missing. Qt for mingw, of the host Qt's
+# version, is looked for in $QELVAN_QT_MINGW (default /opt/qt6-mingw); when it is not there, or
+# is another version, it is unpacked from qt6-mingw.tar.xz in ../shared/windows beside the
+# checkout where that is the host's version, or else built from Debian's source with
+# tools/windows/build-qt-mingw.sh into /opt/qt6-mingw-VERSION (about 20 minutes on 2 cores,
+# once).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$top/build-win
@@ -81,16 +83,27 @@ if [ -n "$missing" ]; then
 fi
 
 # ---- Qt for mingw -------------------------------------------------------------------------------
-if [ ! -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+# It must be the host Qt's version: the cross build runs the host's moc, uic and rcc. The
+# prebuilt one is used where it is that version (Debian 12's 6.4.2); elsewhere (Debian 13's
+# 6.8.2) one of the host's version is built once into a prefix named after it.
+host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed -e 's/^[0-9]*://' -e 's/[+~-].*//')
+mingw_qt_version() {
+    sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$1/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake" 2>/dev/null | head -n 1
+}
+if [ -z "${QELVAN_QT_MINGW:-}" ]; then
     prebuilt=$(cd "$top/.." && pwd)/shared/windows/qt6-mingw.tar.xz
-    if [ "$qt" = /opt/qt6-mingw ] && [ -f "$prebuilt" ]; then
+    if [ ! -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ] && [ -f "$prebuilt" ]; then
         step "unpacking the prebuilt Qt for mingw into /opt"
         tar -C /opt -xf "$prebuilt"
-    else
-        step "building Qt for mingw into $qt (about 20 minutes)"
-        "$top/tools/windows/build-qt-mingw.sh" "$qt"
     fi
+    [ "$(mingw_qt_version "$qt")" = "$host_qt" ] || qt=/opt/qt6-mingw-$host_qt
 fi
+if [ ! -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+    step "building Qt $host_qt for mingw into $qt (about 20 minutes)"
+    "$top/tools/windows/build-qt-mingw.sh" "$qt"
+fi
+[ "$(mingw_qt_version "$qt")" = "$host_qt" ] ||
+    { echo "Qt for mingw in $qt is $(mingw_qt_version "$qt"), the host's Qt is $host_qt" >&2; exit 1; }
 
 # ---- GoogleTest for mingw, from Debian's source ---------------------------------------------
 gtest=$build/googletest-install

@@ -121,6 +121,9 @@ class X11Desktop : public Desktop {
                 result = *reinterpret_cast<unsigned long*>(data);
             XFree(data);
         }
+        // A window no window manager manages is no application: mutter 48 names a 1x1
+        // override-redirect window of its own while a native Wayland window has the focus.
+        if (result != 0 && isUnmanaged(result)) return 0;
         return result;
     }
 
@@ -272,6 +275,13 @@ class X11Desktop : public Desktop {
     }
 
   private:
+    bool isUnmanaged(Window window) {
+        ErrorTrap trap(dpy_);
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(dpy_, window, &attributes) && !trap.anyFailed() &&
+               attributes.override_redirect;
+    }
+
     void readSwitchKey() {
         while (keyDpy_ && XPending(keyDpy_)) {
             XEvent event;

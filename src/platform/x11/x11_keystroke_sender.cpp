@@ -606,8 +606,11 @@ class Typist {
     void writeSlots(const std::vector<Slot*>& changed) {
         if (changed.empty()) return;
         SignalBlock block;
+        // The key actions are fetched too, though none is changed: libX11 1.8.12 resizes a
+        // key's actions when it takes the key's groups away, and crashes on a map without them.
         XkbDescPtr xkb = xkbEvent_ >= 0 && !coreMappingOnly_
-                             ? XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd)
+                             ? XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask | XkbKeyActionsMask,
+                                         XkbUseCoreKbd)
                              : nullptr;
         if (xkb) {
             // XWayland under GNOME refuses the XKB request (BadValue: its keymap is clipped

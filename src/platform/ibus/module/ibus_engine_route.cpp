@@ -71,10 +71,11 @@ unsigned stateOf(unsigned modifiers) {
 
 const char kNothingTakesTextNotice[] =
     "目前的應用程式不接受輸入法的文字，Qelvan 輸入的字沒有送達。"
-    "GNOME 上的 Qt 應用程式需要設定環境變數 QT_IM_MODULE=ibus；"
+    "GNOME 上 Qt 6.7 以前的應用程式需要設定環境變數 QT_IM_MODULE=ibus；"
     "KDE Plasma 上請在「系統設定 → 虛擬鍵盤」選擇「IBus Wayland」。\n\n"
     "The application in front takes no text from input methods, so what Qelvan typed did not "
-    "arrive. Qt applications on GNOME need the environment variable QT_IM_MODULE=ibus; on KDE "
+    "arrive. On GNOME, applications on a Qt older than 6.7 need the environment variable "
+    "QT_IM_MODULE=ibus; on KDE "
     "Plasma choose \"IBus Wayland\" in System Settings → Virtual Keyboard.";
 
 const char kNoAnswerNotice[] =

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the keyboard against Debian 13 ("trixie": Qt 6.8, libX11 1.8.12, GNOME 48, KWin 6.3)
+# in a chroot made by tools/debian13.sh, and runs the unit tests and the desktop tests there:
+# X11, sway, GNOME, KWin and the accessibility bus. The Windows build and the package checks
+# run on the machine's own Debian only. As root on Debian 12:
+#
+#   tools/test-debian13.sh
+#
+# The build goes to build-debian13 in this tree; the chroot is kept for the next run.
+set -e
+top=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" != --inside ]; then
+    exec "$top/tools/debian13.sh" "$top/tools/test-debian13.sh" --inside
+fi
+
+jobs=$(nproc)
+echo "== Debian $(cat /etc/debian_version): installing what is missing"
+"$top/tools/install-deps.sh"
+build=$top/build-debian13
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQELVAN_WERROR=ON -DQELVAN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
+cd "$build"
+ctest --output-on-failure -j"$jobs" -LE 'desktop|package'
+ctest --output-on-failure -L desktop -E 'win32|package'
