@@ -81,6 +81,23 @@ TEST_F(X11DesktopTest, ActivatingNothingOrAClosedWindowChangesNothing) {
     desktop->prepareKeyboardWindow(goneHandle, false);
 }
 
+// A window no window manager manages is no application to type into: mutter 48 names a 1x1
+// override-redirect window of its own the active one while a native Wayland window has the
+// focus.
+TEST_F(X11DesktopTest, AnUnmanagedActiveWindowIsNoApplication) {
+    auto managed = showWindow("managed", {50, 50});
+    desktop->activate(handleOf(*managed));
+    ASSERT_TRUE(waitForFocus(*managed));
+    QWidget unmanaged(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    unmanaged.setGeometry(-100, -100, 1, 1);
+    unmanaged.show();
+
+    setActiveWindowProperty(handleOf(unmanaged));
+    EXPECT_EQ(desktop->foregroundWindow(), 0u);
+    setActiveWindowProperty(handleOf(*managed));
+    EXPECT_EQ(desktop->foregroundWindow(), handleOf(*managed));
+}
+
 TEST_F(X11DesktopTest, WindowRectIsTheOuterFrameInLogicalPixels) {
     auto window = showWindow("framed", {120, 80});
     ASSERT_TRUE(

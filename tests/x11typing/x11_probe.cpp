@@ -138,3 +138,13 @@ std::uint64_t rootWindow() {
     XCloseDisplay(dpy);
     return root;
 }
+
+void setActiveWindowProperty(std::uint64_t window) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
+    const unsigned long value = window;
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False),
+                    XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value),
+                    1);
+    XCloseDisplay(dpy);  // flushes
+}

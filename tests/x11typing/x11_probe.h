@@ -18,3 +18,6 @@ QStringList windowStates(std::uint64_t window);
 
 // The root window of the default screen.
 std::uint64_t rootWindow();
+
+// Writes the root window's _NET_ACTIVE_WINDOW as a window manager does.
+void setActiveWindowProperty(std::uint64_t window);
