@@ -216,9 +216,9 @@ TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
     const std::string contentNote =
         sameVersionOtherContent.isEmpty()
             ? std::string()
-            : "; the installed " +
+            : "; the content of " +
                   sameVersionOtherContent.join(QStringLiteral(", ")).toStdString() +
-                  " differ from the recorded content though the package versions match";
+                  " is not the recorded one though the package version is";
     // With the very data of the record, the record itself is the generator's too.
     if (sameVersionOtherContent.isEmpty() && sameContentOtherVersion.isEmpty()) {
         EXPECT_TRUE(recordedBytes == installedBytes)
