@@ -48,6 +48,7 @@ target_sources(qelvan PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qelvan.rc)
 function(qelvan_table_files folder out)
     file(GLOB files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*)
     list(FILTER files EXCLUDE REGEX "/\\.[^/]*$")  # no .gitattributes and the like
+    list(FILTER files EXCLUDE REGEX "/SOURCES$")  # the record of the data, for rebuilding them
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 qelvan_table_files(tables QELVAN_BUNDLED_TABLES)

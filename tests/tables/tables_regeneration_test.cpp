@@ -1,6 +1,9 @@
 // Regenerates the bundled table sets from the installed sources and compares them with
 // tables/, tables-zhuyin/ and tables-jyutping/ byte for byte: the committed files are exactly what
-// the generator makes.
+// the generator makes. Each set's SOURCES records the data it was made from (package, version and
+// SHA-256 of every file read); on a system whose data is another (a newer Debian's), the set is
+// not compared and the test says which packages differ and exits with 77, which ctest counts as
+// skipped.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,8 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <iostream>
+#include <map>
 
 namespace {
 
@@ -30,9 +35,21 @@ const BundledSet kSets[] = {
     {"jyutping", QELVAN_JYUTPING_TABLES_DIR, "jyutping"},
 };
 
+// The system whose data is read: "/", or a Debian system installed under a folder (a chroot)
+// named by QELVAN_DATA_ROOT.
+QString dataRoot() {
+    return qEnvironmentVariableIsSet("QELVAN_DATA_ROOT") ? qEnvironmentVariable("QELVAN_DATA_ROOT")
+                                                         : QStringLiteral("/");
+}
+
+// A path ("/usr/...") of the system whose data is read.
+QString underRoot(const char* path) {
+    return QDir(dataRoot()).filePath(QLatin1String(path).sliced(1));
+}
+
+// The folder the variable names, else the path on the system whose data is read.
 QString envOr(const char* name, const char* fallback) {
-    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name)
-                                           : QString::fromLatin1(fallback);
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : underRoot(fallback);
 }
 
 // The sources the generator reads; a missing one is named in the returned text.
@@ -62,8 +79,8 @@ QStringList missingSources(const QString& unicodeDir, const QString& rimeDir, bo
         if (!QFileInfo::exists(path)) missing << path;
     }
     // The Cantonese set leaves out what the package's font cannot draw, as fc-query tells.
-    if (cantonese && !QFileInfo::exists("/usr/share/fonts/truetype/arphic/uming.ttc"))
-        missing << "/usr/share/fonts/truetype/arphic/uming.ttc";
+    const QString font = underRoot("/usr/share/fonts/truetype/arphic/uming.ttc");
+    if (cantonese && !QFileInfo::exists(font)) missing << font;
     if (cantonese && QStandardPaths::findExecutable("fc-query").isEmpty())
         missing << "the fc-query program";
     return missing;
@@ -92,6 +109,58 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
     return "same lines";
 }
 
+// A file the generator read, as a SOURCES record lists it.
+struct RecordedFile {
+    QString package;
+    QString version;
+    QString sha256;
+};
+
+// The files of a SOURCES record by name: "file package version sha256 path" lines separated by
+// tabs, after comment lines.
+std::map<QString, RecordedFile> readRecord(const QByteArray& bytes) {
+    std::map<QString, RecordedFile> files;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (fields.size() == 5) files[fields[0]] = {fields[1], fields[2], fields[3]};
+    }
+    return files;
+}
+
+// Both from one version of one package; "-", where dpkg-query could not tell, matches nothing.
+bool sameVersion(const RecordedFile& a, const RecordedFile& b) {
+    return a.package == b.package && a.version == b.version && a.version != QLatin1String("-");
+}
+
+QStringList namesOf(const std::map<QString, RecordedFile>& files) {
+    QStringList names;
+    for (const auto& [name, file] : files) names << name;
+    return names;
+}
+
+// The files read now that are neither from the recorded version of their package nor hold the
+// recorded content, a line for each package: "rime-essay: recorded 1-1, installed 2-1
+// (essay.txt)". Both records list the same files.
+QStringList otherData(const std::map<QString, RecordedFile>& recorded,
+                      const std::map<QString, RecordedFile>& installed) {
+    std::map<QString, QStringList> files;  // the line's text before the file names -> the files
+    for (const auto& [name, was] : recorded) {
+        const RecordedFile& is = installed.at(name);
+        if (sameVersion(was, is) || was.sha256 == is.sha256) continue;
+        const QString line = was.package == is.package
+                                 ? QStringLiteral("%1: recorded %2, installed %3")
+                                       .arg(was.package, was.version, is.version)
+                                 : QStringLiteral("recorded %1 %2, installed %3 %4")
+                                       .arg(was.package, was.version, is.package, is.version);
+        files[line] << name;
+    }
+    QStringList lines;
+    for (const auto& [line, names] : files)
+        lines << line + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return lines;
+}
+
 class TableRegeneration : public ::testing::TestWithParam<BundledSet> {};
 
 TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
@@ -110,8 +179,8 @@ TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
     ASSERT_TRUE(out.isValid());
     QProcess generator;
     generator.start(QStringLiteral(QELVAN_TABLEGEN),
-                    {"--unicode-dir", unicodeDir, "--rime-dir", rimeDir, "--captions",
-                     QString::fromLatin1(set.captions), out.path()});
+                    {"--root", dataRoot(), "--unicode-dir", unicodeDir, "--rime-dir", rimeDir,
+                     "--captions", QString::fromLatin1(set.captions), out.path()});
     ASSERT_TRUE(generator.waitForStarted(-1)) << generator.errorString().toStdString();
     ASSERT_TRUE(generator.waitForFinished(-1));
     ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
@@ -119,6 +188,43 @@ TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
 
     const QDir committed(QString::fromUtf8(set.folder));
     const std::string folder = committed.dirName().toStdString();
+    // The data the set was made from, and the data just read.
+    const QByteArray recordedBytes = readAll(committed.filePath("SOURCES"));
+    const QByteArray installedBytes = readAll(QDir(out.path()).filePath("SOURCES"));
+    const auto recorded = readRecord(recordedBytes);
+    const auto installed = readRecord(installedBytes);
+    ASSERT_FALSE(recorded.empty()) << folder << "/SOURCES is missing or lists no files";
+    ASSERT_EQ(namesOf(recorded), namesOf(installed))
+        << folder << "/SOURCES does not list the files the generator reads";
+    const QStringList other = otherData(recorded, installed);
+    if (!other.isEmpty()) {
+        GTEST_SKIP() << "The installed data is not what " << folder
+                     << " was made from (its SOURCES), so the set cannot be compared:\n  "
+                     << other.join(QStringLiteral("\n  ")).toStdString();
+    }
+    // Every file is from the recorded version of its package or holds the recorded content.
+    QStringList sameVersionOtherContent, sameContentOtherVersion;
+    for (const auto& [name, was] : recorded) {
+        const RecordedFile& is = installed.at(name);
+        if (was.sha256 != is.sha256) sameVersionOtherContent << name;
+        if (!sameVersion(was, is)) sameContentOtherVersion << name;
+    }
+    if (!sameContentOtherVersion.isEmpty()) {
+        std::cout << "Compared by content, the package version being another or unknown: "
+                  << sameContentOtherVersion.join(QStringLiteral(", ")).toStdString() << "\n";
+    }
+    const std::string contentNote =
+        sameVersionOtherContent.isEmpty()
+            ? std::string()
+            : "; the content of " +
+                  sameVersionOtherContent.join(QStringLiteral(", ")).toStdString() +
+                  " is not the recorded one though the package version is";
+    // With the very data of the record, the record itself is the generator's too.
+    if (sameVersionOtherContent.isEmpty() && sameContentOtherVersion.isEmpty()) {
+        EXPECT_TRUE(recordedBytes == installedBytes)
+            << folder << "/SOURCES differs from the generator's at "
+            << firstDifference(recordedBytes, installedBytes);
+    }
     for (const char* name : kFiles) {
         SCOPED_TRACE(name);
         const QByteArray expected = readAll(committed.filePath(name));
@@ -127,7 +233,7 @@ TEST_P(TableRegeneration, GeneratorReproducesTheCommittedSet) {
         EXPECT_TRUE(expected == actual)
             << folder << "/" << name << " differs from the generator's output at "
             << firstDifference(expected, actual) << "; regenerate with: qelvan_tablegen --captions "
-            << set.captions << " " << folder;
+            << set.captions << " " << folder << contentNote;
     }
 }
 
@@ -135,3 +241,11 @@ INSTANTIATE_TEST_SUITE_P(Bundled, TableRegeneration, ::testing::ValuesIn(kSets),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A set left uncompared, with nothing failed, makes the run count as skipped (exit code 77).
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0) return 77;
+    return result;
+}

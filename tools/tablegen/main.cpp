@@ -2,18 +2,21 @@
 // packages (unicode-data, rime-essay, rime-data-luna-pinyin, rime-data-terra-pinyin and, for
 // the Cantonese set, rime-data-jyut6ping3).
 //
-//   qelvan_tablegen [--unicode-dir DIR] [--rime-dir DIR] [--captions pinyin|zhuyin|jyutping]
-//                   [--stats] [--compare SET_DIR] OUTPUT_DIR
+//   qelvan_tablegen [--root DIR] [--unicode-dir DIR] [--rime-dir DIR]
+//                   [--captions pinyin|zhuyin|jyutping] [--stats] [--compare SET_DIR] OUTPUT_DIR
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <cstdio>
 
 #include "big5_repertoire.h"
 #include "generator.h"
+#include "provenance.h"
 #include "source_files.h"
 #include "sources.h"
 #include "table_writer.h"
@@ -89,17 +92,24 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Generates the sixteen table files of the Qelvan keyboard."));
     parser.addHelpOption();
+    const QCommandLineOption root(
+        QStringLiteral("root"),
+        QStringLiteral("Read the data of the Debian system installed under this folder, such as a "
+                       "chroot: the default folders and font are those under it, and its package "
+                       "database names the packages and versions written to SOURCES (default /)."),
+        QStringLiteral("dir"), QStringLiteral("/"));
     const QCommandLineOption unicodeDir(
         QStringLiteral("unicode-dir"),
-        QStringLiteral("Folder of Unihan_*.txt(.bz2) and CJKRadicals.txt (default %1).")
+        QStringLiteral("Folder of Unihan_*.txt(.bz2) and CJKRadicals.txt (default %1 under the "
+                       "root).")
             .arg(defaults.unicode),
-        QStringLiteral("dir"), defaults.unicode);
+        QStringLiteral("dir"));
     const QCommandLineOption rimeDir(
         QStringLiteral("rime-dir"),
         QStringLiteral("Folder of essay.txt, luna_pinyin.dict.yaml and terra_pinyin.dict.yaml "
-                       "(default %1).")
+                       "(default %1 under the root).")
             .arg(defaults.rime),
-        QStringLiteral("dir"), defaults.rime);
+        QStringLiteral("dir"));
     const QCommandLineOption stats(QStringLiteral("stats"),
                                    QStringLiteral("Print the figures of the generated set."));
     const QCommandLineOption captions(
@@ -111,15 +121,15 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption font(
         QStringLiteral("font"),
         QStringLiteral("With jyutping: the font the keyboard's package brings; hanzi it has no "
-                       "glyph for are left out (default %1).")
+                       "glyph for are left out (default %1 under the root).")
             .arg(QLatin1String(kPackageFont)),
-        QStringLiteral("file"), QLatin1String(kPackageFont));
+        QStringLiteral("file"));
     const QCommandLineOption compare(
         QStringLiteral("compare"),
         QStringLiteral("With --stats, also measure the boards of the set in this folder on the "
                        "same running text."),
         QStringLiteral("dir"));
-    parser.addOptions({unicodeDir, rimeDir, captions, stats, compare, font});
+    parser.addOptions({root, unicodeDir, rimeDir, captions, stats, compare, font});
     parser.addPositionalArgument(QStringLiteral("output"),
                                  QStringLiteral("Folder to write the table files to."));
     parser.process(app);
@@ -149,10 +159,15 @@ int main(int argc, char* argv[]) {
         options.compareWith = std::move(other);
     }
 
+    // A folder or file of the system the data comes from, unless given.
+    const QString system = parser.value(root);
+    auto pathOf = [&](const QCommandLineOption& option, const QString& fallback) {
+        return parser.isSet(option) ? parser.value(option) : QDir(system).filePath(fallback.mid(1));
+    };
     const bool cantonese = options.captions == tablegen::Captions::Jyutping;
     tablegen::Sources sources;
-    if (auto error = tablegen::loadSources(parser.value(unicodeDir), parser.value(rimeDir), sources,
-                                           cantonese)) {
+    if (auto error = tablegen::loadSources(pathOf(unicodeDir, defaults.unicode),
+                                           pathOf(rimeDir, defaults.rime), sources, cantonese)) {
         std::fprintf(stderr, "qelvan_tablegen: %s\n", qPrintable(*error));
         return 1;
     }
@@ -162,18 +177,34 @@ int main(int argc, char* argv[]) {
     if (cantonese) {
         // The Hong Kong supplement has grown past what every font covers (権 稲 came with its
         // 2008 edition): a character the package's font cannot draw would show an empty box.
+        const QString fontFile = pathOf(font, QLatin1String(kPackageFont));
         QString error;
-        const std::set<char32_t> drawable = tablegen::readFontCoverage(parser.value(font), error);
+        const std::set<char32_t> drawable = tablegen::readFontCoverage(fontFile, error);
+        const tablegen::SourceFile fontBytes = tablegen::readPlainFile(fontFile);
+        if (error.isEmpty()) error = fontBytes.error;
         if (!error.isEmpty()) {
             std::fprintf(stderr, "qelvan_tablegen: %s\n", qPrintable(error));
             return 1;
         }
         withoutGlyph = big5.keepOnly(drawable);
+        sources.inputs.push_back(
+            {QFileInfo(fontFile).fileName(), fontFile,
+             QCryptographicHash::hash(fontBytes.bytes, QCryptographicHash::Sha256).toHex()});
     }
     tablegen::Stats figures;
     const tablegen::TableSet set = tablegen::generate(sources, big5, options, figures);
-    if (auto error = tablegen::writeTables(set, big5, parser.positionalArguments().first())) {
+    const QString output = parser.positionalArguments().first();
+    if (auto error = tablegen::writeTables(set, big5, output)) {
         std::fprintf(stderr, "qelvan_tablegen: %s\n", qPrintable(*error));
+        return 1;
+    }
+    // Beside the tables: which packages' data, at which versions, they were made from.
+    const QByteArray record = tablegen::sourcesRecord(sources.inputs, system);
+    QFile recordFile(QDir(output).filePath(QLatin1String(tablegen::kSourcesRecord)));
+    if (!recordFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        recordFile.write(record) != record.size() || !recordFile.flush()) {
+        std::fprintf(stderr, "qelvan_tablegen: cannot write %s: %s\n",
+                     qPrintable(recordFile.fileName()), qPrintable(recordFile.errorString()));
         return 1;
     }
     if (parser.isSet(stats)) {

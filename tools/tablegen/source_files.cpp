@@ -12,7 +12,7 @@ SourceFile runUnpacker(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(30000)) {
-        return {{}, QStringLiteral("cannot run %1: %2").arg(program, process.errorString())};
+        return {{}, QStringLiteral("cannot run %1: %2").arg(program, process.errorString()), {}};
     }
     QByteArray out;
     while (process.state() != QProcess::NotRunning) {
@@ -24,9 +24,10 @@ SourceFile runUnpacker(const QString& program, const QStringList& arguments) {
         return {{},
                 QStringLiteral("%1 %2 failed: %3")
                     .arg(program, arguments.join(QLatin1Char(' ')),
-                         QString::fromLocal8Bit(process.readAllStandardError()).trimmed())};
+                         QString::fromLocal8Bit(process.readAllStandardError()).trimmed()),
+                {}};
     }
-    return {out, {}};
+    return {out, {}, {}};
 }
 
 }  // namespace
@@ -59,9 +60,9 @@ std::set<char32_t> readFontCoverage(const QString& path, QString& error) {
 SourceFile readPlainFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {{}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+        return {{}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), {}};
     }
-    return {file.readAll(), {}};
+    return {file.readAll(), {}, path};
 }
 
 SourceFile readUnihanPart(const QString& dir, const QString& name) {
@@ -69,10 +70,18 @@ SourceFile readUnihanPart(const QString& dir, const QString& name) {
     const QString plain = folder.filePath(name);
     if (QFileInfo::exists(plain)) return readPlainFile(plain);
     const QString bz2 = plain + QStringLiteral(".bz2");
-    if (QFileInfo::exists(bz2)) return runUnpacker(QStringLiteral("bzip2"), {"-dc", bz2});
+    if (QFileInfo::exists(bz2)) {
+        SourceFile file = runUnpacker(QStringLiteral("bzip2"), {"-dc", bz2});
+        file.path = bz2;
+        return file;
+    }
     const QString zip = folder.filePath(QStringLiteral("Unihan.zip"));
-    if (QFileInfo::exists(zip)) return runUnpacker(QStringLiteral("unzip"), {"-p", zip, name});
-    return {{}, QStringLiteral("none of %1, %2 or %3 exists").arg(plain, bz2, zip)};
+    if (QFileInfo::exists(zip)) {
+        SourceFile file = runUnpacker(QStringLiteral("unzip"), {"-p", zip, name});
+        file.path = zip;
+        return file;
+    }
+    return {{}, QStringLiteral("none of %1, %2 or %3 exists").arg(plain, bz2, zip), {}};
 }
 
 }  // namespace tablegen

@@ -18,6 +18,7 @@ struct SourceDirs {
 struct SourceFile {
     QByteArray bytes;
     QString error;  // empty when the file was read
+    QString path;   // the file the bytes came from (a .bz2 or Unihan.zip when unpacked)
 };
 
 // The characters that a font file (every face of a collection) has glyphs for, as fontconfig's

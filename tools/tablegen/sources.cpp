@@ -1,5 +1,6 @@
 #include "sources.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QList>
 #include <QStringList>
@@ -176,36 +177,49 @@ std::string numberedPinyin(const QString& marked) {
 
 std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir, Sources& into,
                                    bool cantonese) {
+    // Reads one file and notes where it came from and what it held.
+    auto read = [&into](const QString& name, SourceFile file) {
+        if (file.error.isEmpty()) {
+            into.inputs.push_back(
+                {name, file.path,
+                 QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex()});
+        }
+        return file;
+    };
     for (const char* part : {"Unihan_IRGSources.txt", "Unihan_DictionaryLikeData.txt",
                              "Unihan_Variants.txt", "Unihan_Readings.txt"}) {
-        const SourceFile file = readUnihanPart(unicodeDir, QString::fromLatin1(part));
+        const QString name = QString::fromLatin1(part);
+        const SourceFile file = read(name, readUnihanPart(unicodeDir, name));
         if (!file.error.isEmpty()) return file.error;
         parseUnihan(file.bytes, into.unihan);
     }
     const QDir unicode(unicodeDir);
     const QDir rime(rimeDir);
-    SourceFile file = readPlainFile(unicode.filePath(QStringLiteral("CJKRadicals.txt")));
+    auto readIn = [&read](const QDir& folder, const char* name) {
+        return read(QString::fromLatin1(name), readPlainFile(folder.filePath(QLatin1String(name))));
+    };
+    SourceFile file = readIn(unicode, "CJKRadicals.txt");
     if (!file.error.isEmpty()) return file.error;
     into.radicalIdeograph = parseCjkRadicals(file.bytes);
-    file = readPlainFile(rime.filePath(QStringLiteral("essay.txt")));
+    file = readIn(rime, "essay.txt");
     if (!file.error.isEmpty()) return file.error;
     into.essay = parseEssay(file.bytes);
-    file = readPlainFile(rime.filePath(QStringLiteral("luna_pinyin.dict.yaml")));
+    file = readIn(rime, "luna_pinyin.dict.yaml");
     if (!file.error.isEmpty()) return file.error;
     into.luna = parseRimeDict(file.bytes);
-    file = readPlainFile(rime.filePath(QStringLiteral("terra_pinyin.dict.yaml")));
+    file = readIn(rime, "terra_pinyin.dict.yaml");
     if (!file.error.isEmpty()) return file.error;
     into.terra = parseRimeDict(file.bytes);
     if (into.essay.empty() || into.luna.chars.empty() || into.terra.chars.empty()) {
         return QStringLiteral("the Rime sources in %1 hold no entries").arg(rimeDir);
     }
     if (!cantonese) return std::nullopt;
-    file = readPlainFile(rime.filePath(QStringLiteral("essay-cantonese.txt")));
+    file = readIn(rime, "essay-cantonese.txt");
     if (!file.error.isEmpty()) return file.error;
     into.cantoneseEssay = parseEssay(file.bytes);
     // The characters' readings with their shares, and the words of everyday Cantonese.
     for (const char* name : {"jyut6ping3.chars.dict.yaml", "jyut6ping3.words.dict.yaml"}) {
-        file = readPlainFile(rime.filePath(QString::fromLatin1(name)));
+        file = readIn(rime, name);
         if (!file.error.isEmpty()) return file.error;
         RimeDict part = parseRimeDict(file.bytes);
         for (auto& [c, readings] : part.chars) {

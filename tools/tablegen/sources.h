@@ -49,6 +49,14 @@ struct EssayWord {
     std::int64_t frequency = 0;
 };
 
+// One file the sources were read from: the name the generator looks for, the file it found and
+// the SHA-256 (hexadecimal) of the bytes it read, a compressed file's once unpacked.
+struct InputFile {
+    QString name;
+    QString path;
+    QByteArray sha256;
+};
+
 struct Sources {
     UnihanData unihan;
     std::array<char32_t, 215> radicalIdeograph{};  // radical number -> its unified ideograph
@@ -59,6 +67,7 @@ struct Sources {
     // (written and spoken words) and the Jyutping readings of characters and words.
     std::vector<EssayWord> cantoneseEssay;
     RimeDict jyutping;
+    std::vector<InputFile> inputs;  // every file read, in the order read
 };
 
 // Parsers of the individual formats; exposed for the tools that check them.
@@ -70,8 +79,8 @@ RimeDict parseRimeDict(const QByteArray& bytes);
 // Converts a kMandarin value ("xíng") to numbered pinyin ("xing2"); "ü" becomes "v".
 std::string numberedPinyin(const QString& marked);
 
-// Reads every source from the two folders (the Cantonese ones too when asked); on failure
-// returns the message of the first file that could not be read.
+// Reads every source from the two folders (the Cantonese ones too when asked), noting each file
+// in `inputs`; on failure returns the message of the first file that could not be read.
 std::optional<QString> loadSources(const QString& unicodeDir, const QString& rimeDir, Sources& into,
                                    bool cantonese = false);
 
