@@ -3,13 +3,14 @@
 # seed corpus (fuzz/corpus/<target>), so the seeds in the repository stay small.
 #
 #   tools/fuzz.sh [SECONDS_EACH]     default 20; CI runs the default
+#   QELVAN_FUZZ_BUILD=DIR            where to build (default build-fuzz)
 #
 # A crash, a sanitizer report, a leak or a broken invariant ends the run with status 1; the
 # input that caused it is kept in build-fuzz/artifacts/ (replay: build-fuzz/<target> FILE).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
-build=$top/build-fuzz
+build=${QELVAN_FUZZ_BUILD:-$top/build-fuzz}
 cmake -S "$top/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$(nproc)"
 

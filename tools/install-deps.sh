@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs every Debian package the build, the tests and the table generator need.
+# Installs every Debian package the build, the tests and the table generator need, on Debian 12
+# and on Debian 13 (clang's sanitizer runtime, libclang-rt-dev, is only recommended there).
 # Safe to repeat: packages already present are skipped by apt.
 set -e
 pkgs="cmake g++ pkg-config qt6-base-dev qt6-svg-dev libx11-dev libxtst-dev libgtest-dev libbenchmark-dev
       xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
-      bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang
+      bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang libclang-rt-dev
       rime-data-jyut6ping3 fontconfig
       dpkg-dev desktop-file-utils icoutils"
 pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli validate

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds the keyboard against Debian 13 ("trixie": Qt 6.8, libX11 1.8.12, GNOME 48, KWin 6.3)
 # in a chroot made by tools/debian13.sh, and runs the unit tests and the desktop tests there:
-# X11, sway, GNOME, KWin and the accessibility bus. The Windows build and the package checks
-# run on the machine's own Debian only. As root on Debian 12:
+# X11, sway, GNOME, KWin and the accessibility bus, and the fuzzers for a moment. The Windows
+# build and the package checks run on the machine's own Debian only. As root on Debian 12:
 #
 #   tools/test-debian13.sh
 #
-# The build goes to build-debian13 in this tree; the chroot is kept for the next run.
+# The builds go to build-debian13 and build-debian13-fuzz in this tree; the chroot is kept for
+# the next run.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" != --inside ]; then
@@ -22,3 +23,4 @@ cmake --build "$build" -j"$jobs"
 cd "$build"
 ctest --output-on-failure -j"$jobs" -LE 'desktop|package'
 ctest --output-on-failure -L desktop -E 'win32|package'
+QELVAN_FUZZ_BUILD=$top/build-debian13-fuzz "$top/tools/fuzz.sh" 5   # the fuzzers link against Debian 13's clang runtime and run
