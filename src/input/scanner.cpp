@@ -6,15 +6,13 @@ namespace qelvan {
 
 Scanner::Scanner(Actions actions) : actions_(std::move(actions)) {
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (!clicking_) advance();
-    });
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { timedOut(); });
 }
 
 void Scanner::setMode(ScanMode mode, int intervalMs) {
     mode_ = mode;
     intervalMs_ = std::clamp(intervalMs, kMinIntervalMs, kMaxIntervalMs);
-    timer_.setInterval(intervalMs_);
     if (mode == ScanMode::Off)
         stop();
     else
@@ -40,7 +38,7 @@ void Scanner::stop() {
     show();
 }
 
-void Scanner::enter(ScanPlace place, int position) {
+void Scanner::enter(ScanPlace place, int position, std::optional<ScanPlace> left) {
     const KeyboardModel* model = actions_.shownModel();
     if (!model) {
         // Nothing shown to scan: the next press starts again.
@@ -50,9 +48,37 @@ void Scanner::enter(ScanPlace place, int position) {
     place_ = place;
     items_ = scanItems(place, *model);
     position_ = std::clamp(position, 0, int(items_.size()) - 1);
+    for (int i = 0; left && i < int(items_.size()); ++i)
+        if (items_[i].kind == ScanItem::Kind::Group && items_[i].next == *left) {
+            position_ = i;
+            break;
+        }
     loops_ = 0;
-    if (mode_ == ScanMode::Auto) timer_.start();  // a whole interval on the first stop
+    moved();  // a whole interval on the first stop
+}
+
+void Scanner::moved() {
+    movedAt_ = Clock::now();
+    if (mode_ == ScanMode::Auto)
+        timer_.start(intervalMs_);
+    else
+        timer_.stop();  // left auto mode
     show();
+    if (onMove) onMove();
+}
+
+void Scanner::timedOut() {
+    if (clicking_ || !running_) return;  // a click opens the next level itself
+    // The timer counts whole milliseconds on a clock of its own (and a coarse one may fire up
+    // to 5 % early): should it fire before the interval is up on this clock, the stop keeps the
+    // highlight for the rest.
+    const auto interval = std::chrono::milliseconds(intervalMs_);
+    const auto held = Clock::now() - movedAt_;
+    if (held < interval) {
+        timer_.start(std::chrono::ceil<std::chrono::milliseconds>(interval - held));
+        return;
+    }
+    advance();
 }
 
 void Scanner::show() {
@@ -72,7 +98,7 @@ void Scanner::advance() {
         position_ = 0;
         if (mode_ == ScanMode::Auto && ++loops_ >= kLoopsBeforeStop) return stop();
     }
-    show();
+    moved();
 }
 
 void Scanner::press(ScanSwitch which) {
@@ -91,18 +117,9 @@ void Scanner::select() {
     switch (item.kind) {
         case ScanItem::Kind::Group:
             return enter(item.next);
-        case ScanItem::Kind::Up: {
+        case ScanItem::Kind::Up:
             // Back on the stop of the level just left, so the scan goes on from there.
-            const ScanPlace left = place_;
-            enter(item.next);
-            for (int i = 0; running_ && i < int(items_.size()); ++i)
-                if (items_[i].kind == ScanItem::Kind::Group && items_[i].next == left) {
-                    position_ = i;
-                    show();
-                    break;
-                }
-            return;
-        }
+            return enter(item.next, 0, place_);
         case ScanItem::Kind::Control: {
             timer_.stop();
             clicking_ = true;

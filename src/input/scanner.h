@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -23,9 +24,13 @@ enum class ScanSwitch { Next, Select };
 // Switch scanning: a highlight goes over the stops of the scan order, a level at a time, and a
 // switch press selects the highlighted stop. In auto mode a scan that went round its level
 // kLoopsBeforeStop times without a press stops (no highlight) until the next press, which
-// starts it again at home without selecting anything.
+// starts it again at home without selecting anything. Each stop holds the highlight at least
+// the interval, counted from the move that brought it there: a move that comes late never makes
+// the next one early.
 class Scanner {
   public:
+    using Clock = std::chrono::steady_clock;
+
     struct Actions {
         // The model of the keyboard window shown; none while no window is shown.
         std::function<const KeyboardModel*()> shownModel;
@@ -60,13 +65,21 @@ class Scanner {
     // The stops of the level scanned, the highlighted one at position().
     const std::vector<ScanItem>& items() const { return items_; }
     std::vector<DwellTarget> highlighted() const;
+    // When the highlight came to the stop it is on (moved on, or a level opened).
+    Clock::time_point movedAt() const { return movedAt_; }
+
+    // Called after each move of the highlight, for tests and diagnostics.
+    std::function<void()> onMove;
 
   private:
-    void enter(ScanPlace place, int position = 0);
+    // Opens the level on the stop at position, or on the stop that leads to the level left.
+    void enter(ScanPlace place, int position = 0, std::optional<ScanPlace> left = {});
     void advance();
     void select();
     void stop();
     void show();
+    void moved();
+    void timedOut();
 
     Actions actions_;
     ScanMode mode_ = ScanMode::Off;
@@ -77,7 +90,8 @@ class Scanner {
     std::vector<ScanItem> items_;
     int position_ = 0;
     int loops_ = 0;  // times round the level since the last press
-    QTimer timer_;
+    Clock::time_point movedAt_;
+    QTimer timer_;  // single shot, armed from each move
 };
 
 }  // namespace qelvan

@@ -27,8 +27,37 @@ fail() {
 pass() { echo "ok:   $*"; }
 user_engine=$(ibus engine)
 
+# The input context IBus has focused. KWin's input method (ibus-wayland) makes one for each
+# text field that takes text input; with none, IBus focuses its own stand-in, read here before
+# any application runs.
+focused_context() {
+    gdbus call --address "$IBUS_ADDRESS" --dest org.freedesktop.IBus \
+        --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext 2>/dev/null
+}
+no_field=$(focused_context)
+[ -n "$no_field" ] || { echo "FAIL: IBus names no focused input context"; exit 1; }
+# Waits (up to 60 s) until an application's text field takes text input through IBus.
+wait_for_field() {
+    local i now
+    for ((i = 0; i < 600; i++)); do
+        now=$(focused_context)
+        [ -n "$now" ] && [ "$now" != "$no_field" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits (up to 10 s) until no field does: the next application's field is then its own.
+wait_for_no_field() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(focused_context)" = "$no_field" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 target_text() {
-    local tries=50
+    local tries=300
     while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
     tail -n1 "$work/$1.out"
 }
@@ -49,18 +78,23 @@ for kind in gtk qt; do
     fi
     app=$!
     pids+=($app)
-    sleep 2  # mapped and focused: KWin focuses a new window
-    send "中文" "𠀀字" "{BS}" "{ENTER}"
-    text=$(target_text $kind)
-    [ "$text" = "中文𠀀" ] && pass "$kind: text, Backspace, Enter through ibus-wayland ($(tail -n1 "$work/driver.log"))" ||
-        fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+    # Mapped and focused (KWin focuses a new window), its field enabled for text input.
+    if wait_for_field; then
+        send "中文" "𠀀字" "{BS}" "{ENTER}"
+        text=$(target_text $kind)
+        [ "$text" = "中文𠀀" ] && pass "$kind: text, Backspace, Enter through ibus-wayland ($(tail -n1 "$work/driver.log"))" ||
+            fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+    else
+        fail "$kind: no text field took text input within 60 s"
+    fi
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null
+    wait_for_no_field || fail "the $kind field still takes text input 10 s after its application ended"
 done
 
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>/dev/null &
 pids+=($!)
-sleep 2
+wait_for_field || fail "many: no text field took text input within 60 s"
 /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
 for c in chars: print(c)' >"$work/many.in"

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Auto scanning (qelvan --scan auto --scan-interval 1000) with one switch, the left button over
+# Auto scanning (qelvan --scan auto --scan-interval 2500) with one switch, the left button over
 # the keyboard: the test watches the highlight move (the yellow rings of the controls)
 # and presses when it is on the wanted one. A character, one of its phrases and Enter reach
 # yad. Run it through tests/desktop/run-desktop.sh.
@@ -34,12 +34,13 @@ points() { # NAME X0 Y0 DX DY: six points from X0,Y0 in steps of DX,DY, as one -
     for i in 0 1 2 3 4 5; do f="$f%[pixel:p{$(($2 + i * $4)),$(($3 + i * $5))}] "; done
     echo "$1=$f;"
 }
+# 0: framed, 1: not, 2: no picture to tell.
 framed() {
     # Beside the first control's corner, away from the seams between controls.
     local l=$1 t=$2 r=$3 b=$4 x=$(($1 + 12)) y=$(($2 + 8))
-    import -window "$direct" "$work/now.png" 2>/dev/null || return 1
+    import -window "$direct" "$work/now.png" 2>/dev/null || return 2
     local seen
-    seen=$(convert "$work/now.png" -format "$(points inleft $((l + 1)) $y 1 0)$(points inright $((r - 1)) $y -1 0)$(points intop $x $((t + 1)) 0 1)$(points outleft $((l - 1)) $y -1 0)$(points outright $((r + 1)) $y 1 0)$(points outtop $x $((t - 1)) 0 -1)$(points outbottom $x $((b + 1)) 0 1)" info:) || return 1
+    seen=$(convert "$work/now.png" -format "$(points inleft $((l + 1)) $y 1 0)$(points inright $((r - 1)) $y -1 0)$(points intop $x $((t + 1)) 0 1)$(points outleft $((l - 1)) $y -1 0)$(points outright $((r + 1)) $y 1 0)$(points outtop $x $((t - 1)) 0 -1)$(points outbottom $x $((b + 1)) 0 1)" info:) || return 2
     local group
     for group in inleft inright intop; do
         grep -q "$group=[^;]*$yellow" <<<"$seen" || return 1
@@ -49,25 +50,36 @@ framed() {
     done
 }
 
-# Waits (up to 30 s) for the frame to come to the rectangle, then presses the switch. Only a
-# frame that has just arrived is pressed on, so the press lands well inside its interval: one
-# not seen there the poll before, or the first stop of the level a press has just opened.
-fresh=0
+# Waits for the frame to come to the rectangle, then presses the switch, but only when the
+# frame is sure to stay there until the press reaches the keyboard: when it is known to have
+# come less than interval - reach ago, reach being what a press may take to get there on a busy
+# machine. It came after the last capture begun without it there or, on the first stop of a
+# level, after the press that opened the level. A frame seen later than that, however long the
+# captures take, is let go round again. Up to 120 s: the scan goes round a level three times
+# (at most 15 stops) before it stops.
+interval=2500 reach=1000 # ms
+now_ms() {
+    local us=${EPOCHREALTIME//[!0-9]/}
+    echo $((us / 1000))
+}
+came_after= # ms; empty: not known
 press_on() {
-    local what=$1 before=1 until=$((SECONDS + 30))
+    local what=$1 until=$((SECONDS + 120)) began
     shift
     while [ "$SECONDS" -lt "$until" ]; do
-        if framed "$@"; then
-            if [ "$before" = 0 ] || [ "$fresh" = 1 ]; then
-                xdotool click 1
-                settle 0.3
-                fresh=1
-                return
-            fi
-        else
-            before=0
-        fi
-        fresh=0
+        began=$(now_ms)
+        framed "$@"
+        case $? in
+            0)
+                if [ -n "$came_after" ] && [ $(($(now_ms) - came_after)) -lt $((interval - reach)) ]; then
+                    came_after=$(now_ms) # the level the press opens comes after this
+                    xdotool click 1
+                    return
+                fi
+                came_after=
+                ;;
+            1) came_after=$began ;;
+        esac
         sleep 0.05
     done
     fail "the frame never came to $what"
@@ -77,7 +89,7 @@ yad --entry --title=target --width=300 >"$work/target.out" 2>/dev/null &
 pids+=($!)
 yad=$(xdotool search --sync --name '^target$' | head -n1)
 xdotool windowactivate --sync "$yad"
-(cd "$work" && exec "$qelvan" --scan auto --scan-interval 1000) >"$work/qelvan.log" 2>&1 &
+(cd "$work" && exec "$qelvan" --scan auto --scan-interval "$interval") >"$work/qelvan.log" 2>&1 &
 pids+=($!)
 direct=$(xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$direct")"
@@ -98,7 +110,7 @@ import -window root "$shots/scan-auto-phrase.png"
 step "Enter from the edit row"
 press_on "the edit row" 216 8 568 24
 press_on "Enter" 440 8 472 24
-for _ in $(seq 50); do [ -s "$work/target.out" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/target.out" ] && break; sleep 0.1; done
 text=$(cat "$work/target.out")
 [ "$text" = "中華民國" ] || fail "target received '$text', want 中華民國"
 echo "target: '$text'"

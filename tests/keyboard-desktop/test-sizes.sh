@@ -25,11 +25,17 @@ cell_rect() { geometry "$1"; rect $((8 + 32 * ($3 % 6))) $(($2 + 40 + 24 * ($3 /
 top_rect() { geometry "$1"; rect "$3" $(($2 + 8)) 16 17; }
 point() { xdotool mousemove "$PX" "$PY"; settle 0.15; }
 click_at() { point; xdotool click "${1:-1}"; settle; }
-# The pointer is inside the rectangle last computed.
+# The pointer comes inside the rectangle last computed: the keyboard places it once it has done
+# what the click asked, which on a busy machine takes a while (up to 10 s here).
 pointer_inside() {
-    eval "$(xdotool getmouselocation --shell)"
-    [ "$X" -ge "$RX" ] && [ "$X" -lt $((RX + RW)) ] && [ "$Y" -ge "$RY" ] && [ "$Y" -lt $((RY + RH)) ] ||
-        fail "$1: pointer at $X,$Y, not inside $RX,$RY ${RW}x$RH"
+    local tries=100
+    while :; do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$X" -ge "$RX" ] && [ "$X" -lt $((RX + RW)) ] && [ "$Y" -ge "$RY" ] && [ "$Y" -lt $((RY + RH)) ] && return
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "$1: pointer at $X,$Y, not inside $RX,$RY ${RW}x$RH"
+        sleep 0.1
+    done
 }
 
 step "start at $Z times the size"
@@ -58,18 +64,26 @@ click_at 3                                 # takes 華民國 back
 
 step "switch to the composition board and back"
 key_rect "$direct" 0 50; point
-xdotool click 3; settle 0.5
-board=$(xdotool search --onlyvisible --classname '^qelvan$' | grep -v "^$direct\$" | head -n1)
+xdotool click 3
+for _ in $(seq 100); do
+    board=$(xdotool search --onlyvisible --classname '^qelvan$' | grep -v "^$direct\$" | head -n1)
+    [ -n "$board" ] && break
+    sleep 0.1
+done
 [ -n "$board" ] || fail "the board was not shown"
 key_rect "$board" 80 50; pointer_inside "the switch to the board"
 [ "$(xdotool getactivewindow)" = "$yad" ] || fail "the switch took the focus from the application"
-xdotool click 3; settle 0.5
+xdotool click 3
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --classname '^qelvan$' | grep -q "^$direct\$" && break
+    sleep 0.1
+done
 xdotool search --onlyvisible --classname '^qelvan$' | grep -q "^$direct\$" || fail "direct window not back"
 key_rect "$direct" 0 50; pointer_inside "the switch back"
 
 step "Enter: the text arrives"
 top_rect "$direct" 0 440; click_at
-for _ in $(seq 50); do [ -s "$work/target.out" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/target.out" ] && break; sleep 0.1; done
 text=$(cat "$work/target.out")
 [ "$text" = "中" ] || fail "target received '$text', want 中"
 echo "target: '$text'"

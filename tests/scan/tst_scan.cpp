@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "app/options.h"
 #include "input/scan_order.h"
@@ -139,32 +141,60 @@ TEST_F(Scan, UpGoesBackToTheStopLeft) {
 
 TEST_F(Scan, AutoScanningMovesByItselfAndAnyButtonSelects) {
     constexpr int kInterval = 300;
-    QElapsedTimer clock;
-    clock.start();
     start(ScanMode::Auto, kInterval);
     ASSERT_EQ(scanner().position(), 0);
-    // When the highlight next moves, from the last move (watched every 2 ms).
-    auto nextMove = [&] {
-        const int from = scanner().position();
-        const qint64 since = clock.elapsed();
-        while (scanner().position() == from && clock.elapsed() - since < 3 * kInterval)
-            QTest::qWait(2);
-        const qint64 took = clock.elapsed();
-        clock.restart();
-        return took;
+    // The highlight's moves as the scanner made them: where it went, and when.
+    struct Move {
+        int position;
+        Scanner::Clock::time_point at;
     };
-    // Each stop holds the highlight one interval, never less.
-    for (int expected = 1; expected <= 2; ++expected) {
-        EXPECT_GE(nextMove(), kInterval - 5);
-        EXPECT_EQ(scanner().position(), expected);
+    std::vector<Move> moves{{scanner().position(), scanner().movedAt()}};
+    scanner().onMove = [&] { moves.push_back({scanner().position(), scanner().movedAt()}); };
+    // Waits (watching every 2 ms, up to a generous deadline) until it has moved n more times.
+    auto moveOn = [&](size_t n) {
+        const size_t until = moves.size() + n;
+        QElapsedTimer waited;
+        waited.start();
+        while (moves.size() < until && waited.elapsed() < 30 * kInterval) QTest::qWait(2);
+        return moves.size() == until;
+    };
+    // How long the highlight stayed on the stop before the move.
+    auto heldMs = [&](size_t move) {
+        return std::chrono::duration<double, std::milli>(moves[move].at - moves[move - 1].at)
+            .count();
+    };
+    // Each stop holds the highlight one interval, never less: also the stop after a move that
+    // came late, the thread held up (as a busy machine does) past the move's time.
+    ASSERT_TRUE(moveOn(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kInterval + kInterval / 2));
+    ASSERT_TRUE(moveOn(2));
+    EXPECT_GE(heldMs(2), kInterval + kInterval / 2);
+    for (size_t m = 1; m < moves.size(); ++m) {
+        EXPECT_EQ(moves[m].position, int(m));
+        EXPECT_GE(heldMs(m), kInterval);
     }
-    EXPECT_EQ(scanner().highlighted(), keys(0, 3));
+    EXPECT_EQ(scanner().highlighted(), keys(4, 7));
     // The right button selects too, and the level it opens starts with a whole interval.
     press(w().title(), Qt::RightButton);
-    clock.restart();
-    EXPECT_EQ(scanner().place(), (ScanPlace{ScanLevel::KeyBlock, 0}));
+    EXPECT_EQ(scanner().place(), (ScanPlace{ScanLevel::KeyBlock, 1}));
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_EQ(moves.back().position, 0);
+    ASSERT_TRUE(moveOn(1));
+    EXPECT_EQ(moves.back().position, 1);
+    EXPECT_GE(heldMs(moves.size() - 1), kInterval);
+}
+
+TEST_F(Scan, LeavingAutoModeLeavesTheHighlightToTheSwitches) {
+    constexpr int kInterval = 300;
+    start(ScanMode::Auto, kInterval);
+    kb.app->setScan(ScanMode::Step, kInterval);
+    int moves = 0;
+    scanner().onMove = [&] { ++moves; };
+    QTest::qWait(3 * kInterval);
+    EXPECT_EQ(moves, 0);
     EXPECT_EQ(scanner().position(), 0);
-    EXPECT_GE(nextMove(), kInterval - 5);
+    next();
+    EXPECT_EQ(moves, 1);
     EXPECT_EQ(scanner().position(), 1);
 }
 
@@ -176,8 +206,10 @@ TEST_F(Scan, AutoScanningStopsAfterLoopsAndAPressStartsItAgain) {
     const int stops = int(scanner().items().size());
     QElapsedTimer clock;
     clock.start();
+    // Each stop holds the highlight from its own move, so a busy machine's late moves add up:
+    // a generous deadline.
     QTRY_VERIFY_WITH_TIMEOUT(!scanner().running(),
-                             (Scanner::kLoopsBeforeStop * stops + 3) * kInterval);
+                             3 * (Scanner::kLoopsBeforeStop * stops + 3) * kInterval);
     EXPECT_GE(clock.elapsed(), Scanner::kLoopsBeforeStop * stops * kInterval - 50);
     EXPECT_TRUE(scanner().highlighted().empty());
     // Stopped means stopped.
