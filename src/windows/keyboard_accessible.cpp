@@ -96,7 +96,7 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
 
     // Where it is on the screen.
     QRect rect() const override {
-        if (!window_) return {};
+        if (!window_ || !window_->isVisible()) return {};
         const QRect g = placed().control->geometry();
         return g.translated(window_->cornerOnScreen());
     }
@@ -202,7 +202,9 @@ class WindowAccessible : public QAccessibleWidget {
         const int i = QAccessibleWidget::indexOfChild(child);
         return i < 0 ? i : i + drawnCount();
     }
+    // A hidden window has nothing under the pointer: the window shown in its place has.
     QAccessibleInterface* childAt(int x, int y) const override {
+        if (!window_->isVisible()) return nullptr;
         const QPoint local = QPoint(x, y) - window_->cornerOnScreen();
         if (window_->textBox() && window_->textBox()->geometry().contains(local))
             return QAccessibleWidget::childAt(x, y);
@@ -210,11 +212,12 @@ class WindowAccessible : public QAccessibleWidget {
             return child(int(p - window_->controls().data()));
         return QAccessibleWidget::childAt(x, y);
     }
-    QRect rect() const override { return QRect(window_->cornerOnScreen(), window_->size()); }
+    QRect rect() const override {
+        if (!window_->isVisible()) return {};
+        return QRect(window_->cornerOnScreen(), window_->size());
+    }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return window_->isComposition() ? QStringLiteral("Qelvan 寫字板")
-                                            : QStringLiteral("Qelvan");
+        if (t == QAccessible::Name) return window_->windowTitle();
         return QAccessibleWidget::text(t);
     }
 

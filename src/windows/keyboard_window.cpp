@@ -74,7 +74,8 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
     if (!composition) flags |= Qt::WindowDoesNotAcceptFocus;
     setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle(QStringLiteral("Qelvan"));
+    // Titled apart, so that a screen reader, a window list or a script tells the two apart.
+    setWindowTitle(composition ? QStringLiteral("Qelvan 寫字板") : QStringLiteral("Qelvan"));
     setWindowIcon(keyboardIcon(composition));
     setMouseTracking(true);
 

@@ -68,6 +68,7 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
     ASSERT_TRUE(kb.start());
     for (KeyboardWindow* w : {&kb.direct(), &kb.board()}) {
         w->move(310 + (w->isComposition() ? 7 : 0), 420);
+        w->show();
         hover(w->key(10));  // the grid shows 中天文
         for (int k = 0; k < kKeyCount; ++k) {
             QAccessibleInterface* key = childOf(*w, w->key(k));
@@ -115,6 +116,41 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
     }
 }
 
+// The two windows stand in the same place, one shown and one hidden: each has a title of its
+// own, and only the shown one has a place on the screen and controls under the pointer.
+TEST(Accessibility, OnlyTheShownWindowIsUnderThePointer) {
+    TestKeyboard kb;
+    writeTables(kb);
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& direct = kb.direct();
+    KeyboardWindow& board = kb.board();
+    EXPECT_NE(direct.windowTitle(), board.windowTitle());
+    for (KeyboardWindow* w : {&direct, &board})
+        EXPECT_EQ(accessibleOf(*w)->text(QAccessible::Name), w->windowTitle());
+    EXPECT_EQ(board.windowTitle(), "Qelvan 寫字板");
+    for (KeyboardWindow* shown : {&direct, &board}) {
+        KeyboardWindow* hidden = shown == &direct ? &board : &direct;
+        hidden->hide();
+        shown->show();
+        for (KeyboardWindow* w : {shown, hidden}) {
+            w->move(300, 400);
+            const bool visible = w == shown;
+            const std::string what = w->windowTitle().toStdString();
+            QAccessibleInterface* window = accessibleOf(*w);
+            EXPECT_EQ(window->rect(),
+                      visible ? QRect(w->mapToGlobal(QPoint()), w->size()) : QRect())
+                << what;
+            const QPoint middle = w->mapToGlobal(w->key(10).geometry().center());
+            QAccessibleInterface* key = window->childAt(middle.x(), middle.y());
+            EXPECT_EQ(key != nullptr, visible) << what;
+            QAccessibleInterface* child = window->child(0);
+            ASSERT_TRUE(child) << what;
+            EXPECT_EQ(child->state().invisible, !visible) << what;
+            EXPECT_EQ(child->rect().isEmpty(), !visible) << what;
+        }
+    }
+}
+
 // The press action does what the pointer coming onto the control and a left click on it do.
 TEST(Accessibility, ThePressActionDoesWhatAClickDoes) {
     struct Case {
@@ -135,6 +171,7 @@ TEST(Accessibility, ThePressActionDoesWhatAClickDoes) {
             writeTables(*kb);
             ASSERT_TRUE(kb->start());
             KeyboardWindow& w = composition ? kb->board() : kb->direct();
+            w.show();
             kb->setTarget(w, 77);
             hover(w.key(10));
         }
