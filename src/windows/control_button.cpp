@@ -58,6 +58,12 @@ void ControlButton::setCaption(const QString& caption) {
     if (surface_) controlNameChanged(surface_, *this);
 }
 
+void ControlButton::setSpokenName(const QString& name) {
+    if (name == spokenName_) return;
+    spokenName_ = name;
+    if (surface_) controlNameChanged(surface_, *this);
+}
+
 void ControlButton::setBackColour(Colour colour) {
     if (colour == backColour_) return;
     backColour_ = colour;

@@ -67,6 +67,11 @@ class ControlButton {
     // The pointer is over it (the standard face's look for it).
     void setUnderMouse(bool under) { underMouse_ = under; }
 
+    // What assistive technology calls it where its caption is not read as meant (Ⅰ is read
+    // "I"); none: the caption.
+    QString spokenName() const { return spokenName_; }
+    void setSpokenName(const QString& name);
+
     QString toolTip() const { return toolTip_; }
     void setToolTip(const QString& tip) { toolTip_ = tip; }
     PointerShape pointer() const { return pointer_; }
@@ -106,6 +111,7 @@ class ControlButton {
     bool underMouse_ = false;
     std::optional<double> progress_;
     QString mark_;
+    QString spokenName_;
     QString toolTip_;
     PointerShape pointer_ = PointerShape::Window;
 };

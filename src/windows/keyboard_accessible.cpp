@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 #include "windows/keyboard_window.h"
@@ -61,6 +63,32 @@ QString shownText(const QString& caption) {
     return out;
 }
 
+// A letter of a syllable's spelling: Latin (pinyin, Jyutping) or Bopomofo with its tones.
+bool isSpellingLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= 0x3105 && u <= 0x312F) ||
+           (u >= 0x31A0 && u <= 0x31BF) || u == u'˙' || u == u'ˊ' || u == u'ˇ' || u == u'ˋ';
+}
+
+// A phonetic key's caption is cut to four characters and abbreviated (zhoN: zhong, Cuan:
+// chuan, ji+: a later part of ji); its hint lists the syllables it holds in full, the first
+// with its part where a syllable fills several keys (ji(2/3)). Such a key is called by that
+// first syllable as the hint spells it. Other keys (標點, 人3, a-z) are called by their caption.
+QString spokenKeyName(const QString& caption, const QString& hint) {
+    const QString shown = shownText(caption);
+    static const QRegularExpression firstSyllable(
+        QStringLiteral("^(\\S+?)(\\(\\d+/\\d+\\))?(\\s|$)"));
+    const QRegularExpressionMatch first = firstSyllable.match(hint);
+    auto spelled = [](QStringView text, bool abbreviated) {
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(), [&](QChar c) {
+            return isSpellingLetter(c) || (abbreviated && c == QLatin1Char('+'));
+        });
+    };
+    if (!first.hasMatch() || !spelled(shown, true) || !spelled(first.capturedView(1), false))
+        return shown;
+    return first.captured(1) + first.captured(2);
+}
+
 // One drawn control of a keyboard window.
 class ControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
@@ -87,7 +115,7 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
                 return name();
             case QAccessible::Description:
             case QAccessible::Help:
-                return window_->hintOf(placed().ref);
+                return description();
             default:
                 return {};
         }
@@ -149,20 +177,26 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
     }
     QString name() const {
         const ControlRef ref = placed().ref;
-        const QString caption = placed().control->caption();
+        const ControlButton& control = *placed().control;
         switch (ref.kind) {
             case ControlRef::Kind::Cell:
-                return caption;  // the text it types
+                return control.caption();  // the text it types
             case ControlRef::Kind::Key:
-                return QStringLiteral("%1 (鍵%2)").arg(shownText(caption)).arg(ref.index + 1);
+                return spokenKeyName(control.caption(), window_->hintOf(ref));
             case ControlRef::Kind::Single:
                 break;
         }
-        const QString base = baseName(ref.id(), window_->isComposition());
-        if (ref.id() == ControlId::Title) return shownText(caption);
-        if (ref.id() == ControlId::LevelToggle || ref.id() == ControlId::SchemeToggle)
-            return base + QLatin1Char(' ') + shownText(caption);
-        return base;
+        if (!control.spokenName().isEmpty()) return control.spokenName();
+        if (ref.id() == ControlId::Title) return shownText(control.caption());
+        return baseName(ref.id(), window_->isComposition());
+    }
+    // The hover hint; a key's with its place on the keyboard, 1 to 121, after it.
+    QString description() const {
+        const ControlRef ref = placed().ref;
+        const QString hint = window_->hintOf(ref);
+        if (ref.kind != ControlRef::Kind::Key) return hint;
+        const QString place = QStringLiteral("(鍵%1)").arg(ref.index + 1);
+        return hint.isEmpty() ? place : hint + QLatin1Char(' ') + place;
     }
 
     QPointer<KeyboardWindow> window_;

@@ -93,7 +93,7 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
         kb.model(*w);
         EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Description), "ㄓㄨㄥ");
         EXPECT_EQ(childOf(*w, w->key(10))->text(QAccessible::Description),
-                  kb.model(*w).boardTables().titles[10]);
+                  kb.model(*w).boardTables().titles[10] + " (鍵11)");
         EXPECT_EQ(childOf(*w, *w->control(ControlId::Delete))->text(QAccessible::Description),
                   "→刪除");
 
@@ -105,8 +105,8 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
                     << child->text(QAccessible::Name).toStdString();
             }
         }
-        for (const char* name : {"Esc", "退格", "刪除", "字級 Ⅰ", "字盤 部", "空格", "Enter", "←",
-                                 "→", "↑", "↓", "最小化", "關閉"})
+        for (const char* name : {"Esc", "退格", "刪除", "一級", "部首", "空格", "Enter", "←", "→",
+                                 "↑", "↓", "最小化", "關閉"})
             EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
         EXPECT_TRUE(names.contains(w->isComposition() ? "發送" : "Tab"));
         QAccessibleInterface* title = childOf(*w, w->title());
@@ -148,6 +148,91 @@ TEST(Accessibility, OnlyTheShownWindowIsUnderThePointer) {
             EXPECT_EQ(child->state().invisible, !visible) << what;
             EXPECT_EQ(child->rect().isEmpty(), !visible) << what;
         }
+    }
+}
+
+// A key is called by what it holds, spelled out where its caption is cut or abbreviated (the
+// hint spells the syllables out); its place on the keyboard is in its description.
+TEST(Accessibility, KeysAreCalledByWhatTheyHoldSpelledOut) {
+    struct Case {
+        int key;
+        const char* caption;
+        const char* hint;
+        const char* name;
+    };
+    const Case cases[] = {
+        {10, "zhoN", "zhong zhou zhu", "zhong"},
+        {11, "Cuan", "chuan chuang chui", "chuan"},
+        {12, "ji+", "ji(2/3) ㄐㄧ", "ji(2/3)"},
+        {13, "ㄓ+", "ㄓ(2/2) zhi ㄓㄚ", "ㄓ(2/2)"},
+        {14, "ngaa", "ngaak - ngoi", "ngaak"},
+        {15, "ba", "ba ㄅㄚ bai ㄅㄞ", "ba"},
+        {16, "標點", "標點符號", "標點"},
+        {17, "a-z", "半形英文小寫、數字", "a-z"},
+        {18, "人3", "人部（單人旁） 3-5畫", "人3"},
+        {19, "ren", "", "ren"},
+        {20, "a&&b", "ab", "a&b"},
+    };
+    TestKeyboard kb;
+    QMap<int, QString> captions, hints;
+    for (const Case& c : cases) {
+        captions.insert(c.key, QString::fromUtf8(c.caption));
+        hints.insert(c.key, QString::fromUtf8(c.hint));
+    }
+    kb.write("a1.txt", boardLines(hints));
+    kb.write("a3.txt", boardLines(captions));
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    w.show();
+    for (const Case& c : cases) {
+        QAccessibleInterface* key = childOf(w, w.key(c.key));
+        ASSERT_TRUE(key) << c.caption;
+        EXPECT_EQ(key->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.caption;
+        const QString place = QString("(鍵%1)").arg(c.key + 1);
+        EXPECT_EQ(key->text(QAccessible::Description),
+                  *c.hint ? QString::fromUtf8(c.hint) + " " + place : place)
+            << c.caption;
+    }
+    for (int k = 0; k < kKeyCount; ++k)
+        EXPECT_FALSE(childOf(w, w.key(k))->text(QAccessible::Name).contains("鍵")) << k;
+}
+
+// The toggles are called by words that are read as meant: the level by its number in full (its
+// numeral Ⅰ is read "I"), the scheme by the full name of the boards a click switches to.
+TEST(Accessibility, TheTogglesAreCalledByWords) {
+    struct Case {
+        QStringList captions;  // the first phonetic board's
+        const char* phonetic;
+    };
+    const Case cases[] = {
+        {{"ba", "zhaN"}, "拼音"},
+        {{"ㄅㄚ", "ㄓ+"}, "注音"},
+        {{"baa", "gwoN"}, "粵拼"},
+    };
+    for (const Case& c : cases) {
+        TestKeyboard kb;
+        QMap<int, QString> lines{{0, "符號"}};
+        for (int i = 0; i < c.captions.size(); ++i) lines.insert(i + 1, c.captions[i]);
+        kb.write("a3.txt", boardLines(lines));
+        ASSERT_TRUE(kb.start());
+        KeyboardWindow& w = kb.direct();
+        w.show();
+        ControlButton& level = *w.control(ControlId::LevelToggle);
+        ControlButton& scheme = *w.control(ControlId::SchemeToggle);
+        auto nameOf = [&](ControlButton& control) {
+            return childOf(w, control)->text(QAccessible::Name);
+        };
+        const std::string what = c.phonetic;
+        EXPECT_EQ(nameOf(level), "一級") << what;
+        EXPECT_EQ(nameOf(scheme), "部首") << what;
+        click(level);
+        click(scheme);
+        EXPECT_EQ(nameOf(level), "二級") << what;
+        EXPECT_EQ(nameOf(scheme), QString::fromUtf8(c.phonetic)) << what;
+        EXPECT_TRUE(childOf(w, scheme)
+                        ->text(QAccessible::Description)
+                        .startsWith(QString::fromUtf8(c.phonetic)))
+            << what;
     }
 }
 
