@@ -64,6 +64,13 @@ void ControlButton::setSpokenName(const QString& name) {
     if (surface_) controlNameChanged(surface_, *this);
 }
 
+void ControlButton::setChecked(bool checked) {
+    if (checked_ == checked) return;
+    const bool changed = checked_.has_value();
+    checked_ = checked;
+    if (surface_ && changed) controlChecked(surface_, *this);
+}
+
 void ControlButton::setBackColour(Colour colour) {
     if (colour == backColour_) return;
     backColour_ = colour;

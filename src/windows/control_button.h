@@ -72,6 +72,10 @@ class ControlButton {
     QString spokenName() const { return spokenName_; }
     void setSpokenName(const QString& name);
 
+    // A toggle: whether it is switched on (none: no toggle).
+    std::optional<bool> checked() const { return checked_; }
+    void setChecked(bool checked);
+
     QString toolTip() const { return toolTip_; }
     void setToolTip(const QString& tip) { toolTip_ = tip; }
     PointerShape pointer() const { return pointer_; }
@@ -112,6 +116,7 @@ class ControlButton {
     std::optional<double> progress_;
     QString mark_;
     QString spokenName_;
+    std::optional<bool> checked_;
     QString toolTip_;
     PointerShape pointer_ = PointerShape::Window;
 };

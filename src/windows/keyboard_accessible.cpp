@@ -16,7 +16,7 @@ namespace {
 QString baseName(ControlId id, bool composition) {
     switch (id) {
         case ControlId::Title:
-            return {};
+            return QStringLiteral("提示欄");  // what it shows changes at every hover
         case ControlId::Esc:
             return QStringLiteral("Esc");
         case ControlId::Backspace:
@@ -143,6 +143,13 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
         s.selectable = !isTitle();
         s.selected = c->highlighted();
         s.pressed = c->held();
+        if (const std::optional<bool> on = c->checked()) {
+            s.checkable = true;
+            s.checked = *on;
+        }
+        // An empty cell types nothing: it is left out, as a gap in the grid.
+        if (placed().ref.kind == ControlRef::Kind::Cell && c->caption().isEmpty())
+            s.invisible = true;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -187,11 +194,12 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
                 break;
         }
         if (!control.spokenName().isEmpty()) return control.spokenName();
-        if (ref.id() == ControlId::Title) return shownText(control.caption());
         return baseName(ref.id(), window_->isComposition());
     }
-    // The hover hint; a key's with its place on the keyboard, 1 to 121, after it.
+    // The hover hint; a key's with its place on the keyboard, 1 to 121, after it; the title's:
+    // what it shows.
     QString description() const {
+        if (isTitle()) return shownText(placed().control->caption());
         const ControlRef ref = placed().ref;
         const QString hint = window_->hintOf(ref);
         if (ref.kind != ControlRef::Kind::Key) return hint;
@@ -311,7 +319,20 @@ void controlNameChanged(QWidget* surface, const ControlButton& control) {
     // Names change at every hover: nothing is made for them while no client listens.
     if (!QAccessible::isActive()) return;
     if (QAccessibleInterface* child = childFor(surface, control)) {
-        QAccessibleEvent event(child, QAccessible::NameChanged);
+        // The title keeps its name: what it shows is its description.
+        QAccessibleEvent event(child, child->role() == QAccessible::StaticText
+                                          ? QAccessible::DescriptionChanged
+                                          : QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void controlChecked(QWidget* surface, const ControlButton& control) {
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* child = childFor(surface, control)) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(child, changed);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -360,10 +360,12 @@ void KeyboardWindow::showModel(const KeyboardModel& model) {
     level.setCaption(model.level() == Level::Two ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
     level.setSpokenName(model.level() == Level::Two ? QStringLiteral("二級")
                                                     : QStringLiteral("一級"));
+    level.setChecked(model.level() == Level::Two);
     // The button names the scheme the next click switches to.
     const SchemeName scheme = model.schemeToggleName();
     control(ControlId::SchemeToggle)->setCaption(scheme.face.toString());
     control(ControlId::SchemeToggle)->setSpokenName(scheme.name.toString());
+    control(ControlId::SchemeToggle)->setChecked(model.scheme() == Scheme::Radical);
 }
 
 void KeyboardWindow::showKeyCaptions(const KeyboardModel& model) {

@@ -10,6 +10,12 @@
   atspi_client.py selected FIFO         sends "highlight" to the keyboard through FIFO and
                                         prints the controls that report "selected", and how
                                         many selected-state events came
+  atspi_client.py heard NAME            presses the control called NAME and prints what was
+                                        told about it in the next second ("name changed",
+                                        "checked: 0/1"), and its name then ("name: ...")
+  atspi_client.py hover X Y             moves the pointer to X,Y and prints how many name and
+                                        description changes were told in the next second
+                                        ("changes: N"), and the cells' names then
   atspi_client.py now                   the names of the controls that report "selected" now,
                                         in the window's order, joined by "|"
 Exits non-zero with a message when something is missing.
@@ -169,6 +175,52 @@ def selected(fifo):
     print("events: %s" % "|".join(events))
 
 
+def listen(events, kinds, act, seconds=1.0):
+    """Runs act with listeners for the event kinds on, for the given seconds after it."""
+    def on_event(event):
+        events.append(event)
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in kinds:
+        listener.register(kind)
+    GLib.idle_add(lambda: (act(), False)[1])
+    GLib.timeout_add(int(seconds * 1000), lambda: Atspi.event_quit() or False)
+    Atspi.event_main()
+    for kind in kinds:
+        listener.deregister(kind)
+
+
+def heard(name):
+    control = find(name)
+    events = []
+    listen(events, ["object:property-change:accessible-name", "object:state-changed:checked"],
+           lambda: control.do_action(0))
+    for e in events:
+        if e.source is None or e.source.get_index_in_parent() != control.get_index_in_parent():
+            continue
+        if e.type.startswith("object:property-change"):
+            print("name changed")
+        else:
+            print("checked: %d" % e.detail1)
+    print("name: %s" % control.get_name())
+
+
+def hover(x, y):
+    import subprocess
+    window = keyboard_windows()[0]
+    # Read once before: a client that keeps what it read must be told when it changes.
+    for c in controls(window):
+        c.get_name()
+    events = []
+    listen(events, ["object:property-change:accessible-name",
+                    "object:property-change:accessible-description"],
+           lambda: subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True))
+    print("changes: %d" % len(events))
+    buttons = [c for c in controls(window) if c.get_role() == Atspi.Role.PUSH_BUTTON]
+    cells = [c for c in buttons if not is_key(c) and not is_single(c.get_name())]
+    print("cells: %s" % "|".join(c.get_name() for c in cells))
+
+
 def selected_now():
     window = keyboard_windows()[0]
     print("|".join(c.get_name() for c in controls(window)
@@ -187,6 +239,10 @@ if __name__ == "__main__":
         print(cell_name(int(sys.argv[2])))
     elif command == "selected":
         selected(sys.argv[2])
+    elif command == "heard":
+        heard(sys.argv[2])
+    elif command == "hover":
+        hover(int(sys.argv[2]), int(sys.argv[3]))
     elif command == "now":
         selected_now()
     else:

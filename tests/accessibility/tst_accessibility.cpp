@@ -88,6 +88,16 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
             EXPECT_EQ(cell->rect().topLeft(), w->mapToGlobal(w->cell(c).pos())) << c;
         }
         EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Name), "中");
+        // An empty cell types nothing, and is left out as a gap in the grid.
+        int empty = 0;
+        for (int c = 0; c < kCellCount; ++c) {
+            empty += w->cell(c).caption().isEmpty();
+            EXPECT_EQ(bool(childOf(*w, w->cell(c))->state().invisible),
+                      w->cell(c).caption().isEmpty())
+                << c;
+        }
+        EXPECT_GT(empty, 0);
+        EXPECT_LT(empty, kCellCount);
         // The hover hints: a cell's hint, a key's group title, a control's tip (with the hint
         // list read, as it is once the window has been drawn).
         kb.model(*w);
@@ -111,7 +121,12 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
         EXPECT_TRUE(names.contains(w->isComposition() ? "發送" : "Tab"));
         QAccessibleInterface* title = childOf(*w, w->title());
         EXPECT_EQ(title->role(), QAccessible::StaticText);
-        EXPECT_EQ(title->text(QAccessible::Name), w->title().caption());
+        // The title keeps its name while what it shows changes with every hover.
+        EXPECT_EQ(title->text(QAccessible::Name), "提示欄");
+        EXPECT_EQ(title->text(QAccessible::Description), w->title().caption());
+        hover(w->cell(0));
+        EXPECT_EQ(title->text(QAccessible::Name), "提示欄");
+        EXPECT_EQ(title->text(QAccessible::Description), w->title().caption());
         EXPECT_GE(int(names.size()), kKeyCount + kCellCount + 15);
     }
 }
@@ -223,12 +238,22 @@ TEST(Accessibility, TheTogglesAreCalledByWords) {
             return childOf(w, control)->text(QAccessible::Name);
         };
         const std::string what = c.phonetic;
+        // Toggle buttons: switched on at level two and on the radical boards.
+        auto checkedOf = [&](ControlButton& control) {
+            const QAccessible::State state = childOf(w, control)->state();
+            EXPECT_TRUE(state.checkable);
+            return bool(state.checked);
+        };
         EXPECT_EQ(nameOf(level), "一級") << what;
         EXPECT_EQ(nameOf(scheme), "部首") << what;
+        EXPECT_FALSE(checkedOf(level)) << what;
+        EXPECT_FALSE(checkedOf(scheme)) << what;
         click(level);
         click(scheme);
         EXPECT_EQ(nameOf(level), "二級") << what;
         EXPECT_EQ(nameOf(scheme), QString::fromUtf8(c.phonetic)) << what;
+        EXPECT_TRUE(checkedOf(level)) << what;
+        EXPECT_TRUE(checkedOf(scheme)) << what;
         EXPECT_TRUE(childOf(w, scheme)
                         ->text(QAccessible::Description)
                         .startsWith(QString::fromUtf8(c.phonetic)))
