@@ -175,16 +175,23 @@ def selected(fifo):
     print("events: %s" % "|".join(events))
 
 
-def listen(events, kinds, act, seconds=1.0):
-    """Runs act with listeners for the event kinds on, for the given seconds after it."""
+def listen(events, kinds, act, seconds=1.0, then=None):
+    """Runs act with listeners for the event kinds on, and then after the given seconds, both
+    inside the event loop, as a screen reader does (libatspi keeps what it read only there)."""
     def on_event(event):
         events.append(event)
+
+    def end():
+        if then:
+            then()
+        Atspi.event_quit()
+        return False
 
     listener = Atspi.EventListener.new(on_event)
     for kind in kinds:
         listener.register(kind)
     GLib.idle_add(lambda: (act(), False)[1])
-    GLib.timeout_add(int(seconds * 1000), lambda: Atspi.event_quit() or False)
+    GLib.timeout_add(int(seconds * 1000), end)
     Atspi.event_main()
     for kind in kinds:
         listener.deregister(kind)
@@ -208,17 +215,22 @@ def heard(name):
 def hover(x, y):
     import subprocess
     window = keyboard_windows()[0]
-    # Read once before: a client that keeps what it read must be told when it changes.
-    for c in controls(window):
-        c.get_name()
     events = []
+    seen = []
+
+    def cells():
+        buttons = [c for c in controls(window) if c.get_role() == Atspi.Role.PUSH_BUTTON]
+        return [c.get_name() for c in buttons if not is_key(c) and not is_single(c.get_name())]
+
+    def move():
+        cells()  # read once before: a client that keeps what it read must be told of changes
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+
     listen(events, ["object:property-change:accessible-name",
                     "object:property-change:accessible-description"],
-           lambda: subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True))
+           move, then=lambda: seen.extend(cells()))
     print("changes: %d" % len(events))
-    buttons = [c for c in controls(window) if c.get_role() == Atspi.Role.PUSH_BUTTON]
-    cells = [c for c in buttons if not is_key(c) and not is_single(c.get_name())]
-    print("cells: %s" % "|".join(c.get_name() for c in cells))
+    print("cells: %s" % "|".join(seen))
 
 
 def selected_now():
