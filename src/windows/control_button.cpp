@@ -55,7 +55,8 @@ void ControlButton::setCaption(const QString& caption) {
     // of a huge one would hold the keyboard up for seconds at every drawing.
     shown_ = caption.size() > kLongestCaption ? leftCharacters(caption, kLongestCaption) : caption;
     update();
-    if (surface_) controlNameChanged(surface_, *this);
+    // A control called by a spoken name is told renamed when that changes.
+    if (surface_ && spokenName_.isEmpty()) controlNameChanged(surface_, *this);
 }
 
 void ControlButton::setSpokenName(const QString& name) {

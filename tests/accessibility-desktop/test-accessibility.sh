@@ -70,7 +70,7 @@ done
 step "a toggle says its new state when pressed"
 out=$(python3 "$client" heard 一級) || fail "the level toggle"
 echo "$out"
-grep -qx "name changed" <<<"$out" || fail "no new name told for the level toggle"
+[ "$(grep -cx "name changed" <<<"$out")" = 1 ] || fail "the level toggle's new name told $(grep -cx "name changed" <<<"$out") times"
 grep -qx "name: 二級" <<<"$out" || fail "the level toggle is not called 二級"
 grep -qx "checked: 1" <<<"$out" || fail "the level toggle was not told switched on"
 python3 "$client" press 二級 >/dev/null || fail "the level toggle back"
