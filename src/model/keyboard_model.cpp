@@ -76,17 +76,21 @@ PhoneticAlphabet KeyboardModel::phoneticAlphabet() const {
                : PhoneticAlphabet::Pinyin;
 }
 
-QString KeyboardModel::schemeToggleCaption() const {
-    if (scheme_ == Scheme::Pinyin) return QStringLiteral("部");
+SchemeName KeyboardModel::phoneticName() const {
     switch (phoneticAlphabet()) {
         case PhoneticAlphabet::Zhuyin:
-            return QStringLiteral("注");
+            return {u"注", u"注音"};
         case PhoneticAlphabet::Jyutping:
-            return QStringLiteral("粵");
+            return {u"粵", u"粵拼"};
         case PhoneticAlphabet::Pinyin:
             break;
     }
-    return QStringLiteral("拼");
+    return {u"拼", u"拼音"};
+}
+
+SchemeName KeyboardModel::schemeToggleName() const {
+    if (scheme_ == Scheme::Pinyin) return {u"部", u"部首"};
+    return phoneticName();
 }
 
 QStringList KeyboardModel::cellTexts() const {

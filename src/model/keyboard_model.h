@@ -20,6 +20,13 @@ enum class Scheme { Pinyin, Radical };
 // The alphabet the phonetic boards of a table set are captioned by.
 enum class PhoneticAlphabet { Pinyin, Zhuyin, Jyutping };
 
+// What a board set is called: the one character on its toggle, and its name in full (as it is
+// read aloud and in the toggle's tip).
+struct SchemeName {
+    QStringView face;
+    QStringView name;
+};
+
 // What the grid shows.
 enum class GridView {
     Group,        // the characters of the group under the last key
@@ -108,9 +115,12 @@ class KeyboardModel {
     // spelling that pinyin lacks (baa, goe, seoi, a final p, t or k: sap, jat, bak), else
     // pinyin.
     PhoneticAlphabet phoneticAlphabet() const;
-    // The scheme toggle's face: the scheme the next click switches to, 部 from the phonetic
-    // boards, from the radical boards 拼, 注 or 粵 by the phonetic boards' alphabet.
-    QString schemeToggleCaption() const;
+    // What the phonetic boards are called by their alphabet: 拼音, 注音 or 粵拼.
+    SchemeName phoneticName() const;
+    // The scheme toggle's: the scheme the next click switches to, 部首 from the phonetic
+    // boards, from the radical boards the phonetic boards' name.
+    SchemeName schemeToggleName() const;
+    QString schemeToggleCaption() const { return schemeToggleName().face.toString(); }
     const Board& board() const;
     const BoardTables& boardTables() const;
 

@@ -55,7 +55,21 @@ void ControlButton::setCaption(const QString& caption) {
     // of a huge one would hold the keyboard up for seconds at every drawing.
     shown_ = caption.size() > kLongestCaption ? leftCharacters(caption, kLongestCaption) : caption;
     update();
+    // A control called by a spoken name is told renamed when that changes.
+    if (surface_ && spokenName_.isEmpty()) controlNameChanged(surface_, *this);
+}
+
+void ControlButton::setSpokenName(const QString& name) {
+    if (name == spokenName_) return;
+    spokenName_ = name;
     if (surface_) controlNameChanged(surface_, *this);
+}
+
+void ControlButton::setChecked(bool checked) {
+    if (checked_ == checked) return;
+    const bool changed = checked_.has_value();
+    checked_ = checked;
+    if (surface_ && changed) controlChecked(surface_, *this);
 }
 
 void ControlButton::setBackColour(Colour colour) {

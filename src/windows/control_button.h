@@ -67,6 +67,15 @@ class ControlButton {
     // The pointer is over it (the standard face's look for it).
     void setUnderMouse(bool under) { underMouse_ = under; }
 
+    // What assistive technology calls it where its caption is not read as meant (Ⅰ is read
+    // "I"); none: the caption.
+    QString spokenName() const { return spokenName_; }
+    void setSpokenName(const QString& name);
+
+    // A toggle: whether it is switched on (none: no toggle).
+    std::optional<bool> checked() const { return checked_; }
+    void setChecked(bool checked);
+
     QString toolTip() const { return toolTip_; }
     void setToolTip(const QString& tip) { toolTip_ = tip; }
     PointerShape pointer() const { return pointer_; }
@@ -106,6 +115,8 @@ class ControlButton {
     bool underMouse_ = false;
     std::optional<double> progress_;
     QString mark_;
+    QString spokenName_;
+    std::optional<bool> checked_;
     QString toolTip_;
     PointerShape pointer_ = PointerShape::Window;
 };

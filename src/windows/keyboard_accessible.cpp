@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 #include "windows/keyboard_window.h"
@@ -14,7 +16,7 @@ namespace {
 QString baseName(ControlId id, bool composition) {
     switch (id) {
         case ControlId::Title:
-            return {};
+            return QStringLiteral("提示欄");  // what it shows changes at every hover
         case ControlId::Esc:
             return QStringLiteral("Esc");
         case ControlId::Backspace:
@@ -61,6 +63,32 @@ QString shownText(const QString& caption) {
     return out;
 }
 
+// A letter of a syllable's spelling: Latin (pinyin, Jyutping) or Bopomofo with its tones.
+bool isSpellingLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= 0x3105 && u <= 0x312F) ||
+           (u >= 0x31A0 && u <= 0x31BF) || u == u'˙' || u == u'ˊ' || u == u'ˇ' || u == u'ˋ';
+}
+
+// A phonetic key's caption is cut to four characters and abbreviated (zhoN: zhong, Cuan:
+// chuan, ji+: a later part of ji); its hint lists the syllables it holds in full, the first
+// with its part where a syllable fills several keys (ji(2/3)). Such a key is called by that
+// first syllable as the hint spells it. Other keys (標點, 人3, a-z) are called by their caption.
+QString spokenKeyName(const QString& caption, const QString& hint) {
+    const QString shown = shownText(caption);
+    static const QRegularExpression firstSyllable(
+        QStringLiteral("^(\\S+?)(\\(\\d+/\\d+\\))?(\\s|$)"));
+    const QRegularExpressionMatch first = firstSyllable.match(hint);
+    auto spelled = [](QStringView text, bool abbreviated) {
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(), [&](QChar c) {
+            return isSpellingLetter(c) || (abbreviated && c == QLatin1Char('+'));
+        });
+    };
+    if (!first.hasMatch() || !spelled(shown, true) || !spelled(first.capturedView(1), false))
+        return shown;
+    return first.captured(1) + first.captured(2);
+}
+
 // One drawn control of a keyboard window.
 class ControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
@@ -87,7 +115,7 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
                 return name();
             case QAccessible::Description:
             case QAccessible::Help:
-                return window_->hintOf(placed().ref);
+                return description();
             default:
                 return {};
         }
@@ -96,7 +124,7 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
 
     // Where it is on the screen.
     QRect rect() const override {
-        if (!window_) return {};
+        if (!window_ || !window_->isVisible()) return {};
         const QRect g = placed().control->geometry();
         return g.translated(window_->cornerOnScreen());
     }
@@ -115,6 +143,13 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
         s.selectable = !isTitle();
         s.selected = c->highlighted();
         s.pressed = c->held();
+        if (const std::optional<bool> on = c->checked()) {
+            s.checkable = true;
+            s.checked = *on;
+        }
+        // An empty cell types nothing: it is left out, as a gap in the grid.
+        if (placed().ref.kind == ControlRef::Kind::Cell && c->caption().isEmpty())
+            s.invisible = true;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -149,20 +184,27 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
     }
     QString name() const {
         const ControlRef ref = placed().ref;
-        const QString caption = placed().control->caption();
+        const ControlButton& control = *placed().control;
         switch (ref.kind) {
             case ControlRef::Kind::Cell:
-                return caption;  // the text it types
+                return control.caption();  // the text it types
             case ControlRef::Kind::Key:
-                return QStringLiteral("%1 (鍵%2)").arg(shownText(caption)).arg(ref.index + 1);
+                return spokenKeyName(control.caption(), window_->hintOf(ref));
             case ControlRef::Kind::Single:
                 break;
         }
-        const QString base = baseName(ref.id(), window_->isComposition());
-        if (ref.id() == ControlId::Title) return shownText(caption);
-        if (ref.id() == ControlId::LevelToggle || ref.id() == ControlId::SchemeToggle)
-            return base + QLatin1Char(' ') + shownText(caption);
-        return base;
+        if (!control.spokenName().isEmpty()) return control.spokenName();
+        return baseName(ref.id(), window_->isComposition());
+    }
+    // The hover hint; a key's with its place on the keyboard, 1 to 121, after it; the title's:
+    // what it shows.
+    QString description() const {
+        if (isTitle()) return shownText(placed().control->caption());
+        const ControlRef ref = placed().ref;
+        const QString hint = window_->hintOf(ref);
+        if (ref.kind != ControlRef::Kind::Key) return hint;
+        const QString place = QStringLiteral("(鍵%1)").arg(ref.index + 1);
+        return hint.isEmpty() ? place : hint + QLatin1Char(' ') + place;
     }
 
     QPointer<KeyboardWindow> window_;
@@ -202,7 +244,9 @@ class WindowAccessible : public QAccessibleWidget {
         const int i = QAccessibleWidget::indexOfChild(child);
         return i < 0 ? i : i + drawnCount();
     }
+    // A hidden window has nothing under the pointer: the window shown in its place has.
     QAccessibleInterface* childAt(int x, int y) const override {
+        if (!window_->isVisible()) return nullptr;
         const QPoint local = QPoint(x, y) - window_->cornerOnScreen();
         if (window_->textBox() && window_->textBox()->geometry().contains(local))
             return QAccessibleWidget::childAt(x, y);
@@ -210,11 +254,12 @@ class WindowAccessible : public QAccessibleWidget {
             return child(int(p - window_->controls().data()));
         return QAccessibleWidget::childAt(x, y);
     }
-    QRect rect() const override { return QRect(window_->cornerOnScreen(), window_->size()); }
+    QRect rect() const override {
+        if (!window_->isVisible()) return {};
+        return QRect(window_->cornerOnScreen(), window_->size());
+    }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return window_->isComposition() ? QStringLiteral("Qelvan 寫字板")
-                                            : QStringLiteral("Qelvan");
+        if (t == QAccessible::Name) return window_->windowTitle();
         return QAccessibleWidget::text(t);
     }
 
@@ -274,7 +319,20 @@ void controlNameChanged(QWidget* surface, const ControlButton& control) {
     // Names change at every hover: nothing is made for them while no client listens.
     if (!QAccessible::isActive()) return;
     if (QAccessibleInterface* child = childFor(surface, control)) {
-        QAccessibleEvent event(child, QAccessible::NameChanged);
+        // The title keeps its name: what it shows is its description.
+        QAccessibleEvent event(child, child->role() == QAccessible::StaticText
+                                          ? QAccessible::DescriptionChanged
+                                          : QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void controlChecked(QWidget* surface, const ControlButton& control) {
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* child = childFor(surface, control)) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(child, changed);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -20,5 +20,7 @@ void makeKeyboardAccessible(KeyboardWindow* window);
 // to assistive technology when one listens.
 void controlNameChanged(QWidget* surface, const ControlButton& control);
 void controlSelected(QWidget* surface, const ControlButton& control, bool selected);
+// A toggle was switched: its new state, told to assistive technology when one listens.
+void controlChecked(QWidget* surface, const ControlButton& control);
 
 }  // namespace qelvan

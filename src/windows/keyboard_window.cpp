@@ -74,7 +74,8 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
     if (!composition) flags |= Qt::WindowDoesNotAcceptFocus;
     setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle(QStringLiteral("Qelvan"));
+    // Titled apart, so that a screen reader, a window list or a script tells the two apart.
+    setWindowTitle(composition ? QStringLiteral("Qelvan 寫字板") : QStringLiteral("Qelvan"));
     setWindowIcon(keyboardIcon(composition));
     setMouseTracking(true);
 
@@ -354,28 +355,24 @@ void KeyboardWindow::showModel(const KeyboardModel& model) {
     }
     drawnHighlight_ = model.highlightedKey();
     title().setCaption(model.title());
-    control(ControlId::LevelToggle)
-        ->setCaption(model.level() == Level::Two ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
+    // The level's numeral, read aloud as a word: a screen reader says "I" for Ⅰ.
+    ControlButton& level = *control(ControlId::LevelToggle);
+    level.setCaption(model.level() == Level::Two ? QStringLiteral("Ⅱ") : QStringLiteral("Ⅰ"));
+    level.setSpokenName(model.level() == Level::Two ? QStringLiteral("二級")
+                                                    : QStringLiteral("一級"));
+    level.setChecked(model.level() == Level::Two);
     // The button names the scheme the next click switches to.
-    control(ControlId::SchemeToggle)->setCaption(model.schemeToggleCaption());
+    const SchemeName scheme = model.schemeToggleName();
+    control(ControlId::SchemeToggle)->setCaption(scheme.face.toString());
+    control(ControlId::SchemeToggle)->setSpokenName(scheme.name.toString());
+    control(ControlId::SchemeToggle)->setChecked(model.scheme() == Scheme::Radical);
 }
 
 void KeyboardWindow::showKeyCaptions(const KeyboardModel& model) {
     for (int k = 0; k < kKeyCount; ++k) keys_[k]->setCaption(model.keyCaption(k));
     // Named for the tables read: the tray menu can switch them while the keyboard runs.
-    const char* alphabet = "拼音";
-    switch (model.phoneticAlphabet()) {
-        case PhoneticAlphabet::Zhuyin:
-            alphabet = "注音";
-            break;
-        case PhoneticAlphabet::Jyutping:
-            alphabet = "粵拼";
-            break;
-        case PhoneticAlphabet::Pinyin:
-            break;
-    }
     control(ControlId::SchemeToggle)
-        ->setToolTip(QString::fromUtf8(alphabet) + QStringLiteral("、部首字盤轉換"));
+        ->setToolTip(model.phoneticName().name.toString() + QStringLiteral("、部首字盤轉換"));
 }
 
 ControlButton& KeyboardWindow::controlOf(DwellTarget target) {

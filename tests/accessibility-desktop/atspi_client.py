@@ -4,15 +4,23 @@
   atspi_client.py check [board]         every control of the window showing by name and role,
                                         where it stands (board: the composition board's)
   atspi_client.py press NAME            the press action of the control called NAME
-  atspi_client.py key N                 the name of key N (1-121)
+  atspi_client.py key N                 the name of key N (1-121), whose description ends
+                                        with its place, "(鍵N)"
   atspi_client.py cell I                the name of cell I (0-41), the text it types
   atspi_client.py selected FIFO         sends "highlight" to the keyboard through FIFO and
                                         prints the controls that report "selected", and how
                                         many selected-state events came
+  atspi_client.py heard NAME            presses the control called NAME and prints what was
+                                        told about it in the next second ("name changed",
+                                        "checked: 0/1"), and its name then ("name: ...")
+  atspi_client.py hover X Y             moves the pointer to X,Y and prints how many name and
+                                        description changes were told in the next second
+                                        ("changes: N"), and the cells' names then
   atspi_client.py now                   the names of the controls that report "selected" now,
                                         in the window's order, joined by "|"
 Exits non-zero with a message when something is missing.
 """
+import re
 import sys
 import time
 
@@ -72,17 +80,21 @@ def check(board):
     buttons = [c for c in controls(window) if c.get_role() == Atspi.Role.PUSH_BUTTON]
     labels = [c for c in controls(window) if c.get_role() == Atspi.Role.LABEL]
     names = [c.get_name() for c in buttons]
-    keys = [n for n in names if " (鍵" in n]
+    keys = [c for c in buttons if is_key(c)]
     if len(keys) != 121:
         fail("%d keys, not 121" % len(keys))
     for k in range(1, 122):
-        if not any(n.endswith("(鍵%d)" % k) for n in keys):
+        if not any(c.get_description().endswith("(鍵%d)" % k) for c in keys):
             fail("no key %d" % k)
-    for name in ["字級 Ⅰ", "字盤 部"] + [n for n in SINGLE if n != ("Tab" if board else "發送")]:
+    for c in keys:
+        if not c.get_name() or "鍵" in c.get_name():
+            fail("key %r (%s) is not called by what it holds"
+                 % (c.get_name(), c.get_description()))
+    for name in ["一級", "部首"] + [n for n in SINGLE if n != ("Tab" if board else "發送")]:
         if name not in names:
             fail("no control called %s among %s" % (name, names[:20]))
     # 42 cells: the buttons that are neither keys nor the single controls.
-    cells = [c for c in buttons if " (鍵" not in c.get_name() and not is_single(c.get_name())]
+    cells = [c for c in buttons if not is_key(c) and not is_single(c.get_name())]
     if len(cells) != 42:
         fail("%d cells" % len(cells))
     if len(labels) != 1:
@@ -118,13 +130,20 @@ def press(name):
 SINGLE = ["Esc", "退格", "刪除", "Tab", "發送", "空格", "Enter", "←", "→", "↑", "↓", "最小化", "關閉"]
 
 
+TOGGLES = ["一級", "二級", "部首", "拼音", "注音", "粵拼"]
+
+
 def is_single(name):
-    return name in SINGLE or name.startswith("字級 ") or name.startswith("字盤 ")
+    return name in SINGLE or name in TOGGLES
+
+
+def is_key(control):
+    return re.search(r"\(鍵\d+\)$", control.get_description() or "") is not None
 
 
 def key_name(n):
     for c in controls(keyboard_windows()[0]):
-        if c.get_name().endswith(" (鍵%d)" % n):
+        if (c.get_description() or "").endswith("(鍵%d)" % n):
             return c.get_name()
     fail("no key %d" % n)
 
@@ -132,7 +151,7 @@ def key_name(n):
 def cell_name(index):
     buttons = [c for c in controls(keyboard_windows()[0])
                if c.get_role() == Atspi.Role.PUSH_BUTTON]
-    cells = [c for c in buttons if " (鍵" not in c.get_name() and not is_single(c.get_name())]
+    cells = [c for c in buttons if not is_key(c) and not is_single(c.get_name())]
     return cells[index].get_name()
 
 
@@ -156,6 +175,64 @@ def selected(fifo):
     print("events: %s" % "|".join(events))
 
 
+def listen(events, kinds, act, seconds=1.0, then=None):
+    """Runs act with listeners for the event kinds on, and then after the given seconds, both
+    inside the event loop, as a screen reader does (libatspi keeps what it read only there)."""
+    def on_event(event):
+        events.append(event)
+
+    def end():
+        if then:
+            then()
+        Atspi.event_quit()
+        return False
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in kinds:
+        listener.register(kind)
+    GLib.idle_add(lambda: (act(), False)[1])
+    GLib.timeout_add(int(seconds * 1000), end)
+    Atspi.event_main()
+    for kind in kinds:
+        listener.deregister(kind)
+
+
+def heard(name):
+    control = find(name)
+    events = []
+    listen(events, ["object:property-change:accessible-name", "object:state-changed:checked"],
+           lambda: control.do_action(0))
+    for e in events:
+        if e.source is None or e.source.get_index_in_parent() != control.get_index_in_parent():
+            continue
+        if e.type.startswith("object:property-change"):
+            print("name changed")
+        else:
+            print("checked: %d" % e.detail1)
+    print("name: %s" % control.get_name())
+
+
+def hover(x, y):
+    import subprocess
+    window = keyboard_windows()[0]
+    events = []
+    seen = []
+
+    def cells():
+        buttons = [c for c in controls(window) if c.get_role() == Atspi.Role.PUSH_BUTTON]
+        return [c.get_name() for c in buttons if not is_key(c) and not is_single(c.get_name())]
+
+    def move():
+        cells()  # read once before: a client that keeps what it read must be told of changes
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+
+    listen(events, ["object:property-change:accessible-name",
+                    "object:property-change:accessible-description"],
+           move, then=lambda: seen.extend(cells()))
+    print("changes: %d" % len(events))
+    print("cells: %s" % "|".join(seen))
+
+
 def selected_now():
     window = keyboard_windows()[0]
     print("|".join(c.get_name() for c in controls(window)
@@ -174,6 +251,10 @@ if __name__ == "__main__":
         print(cell_name(int(sys.argv[2])))
     elif command == "selected":
         selected(sys.argv[2])
+    elif command == "heard":
+        heard(sys.argv[2])
+    elif command == "hover":
+        hover(int(sys.argv[2]), int(sys.argv[3]))
     elif command == "now":
         selected_now()
     else:

@@ -4,7 +4,9 @@
 # (as a screen reader does), starts yad and the keyboard (qelvan_scan_driver: the program with
 # switch scanning's highlight on request), and checks with an AT-SPI client that every control
 # is found by name where it stands (on the composition board too), that the press actions of a key, a cell and Enter type into
-# yad, and that highlighted controls report "selected".
+# yad, that highlighted controls report "selected", that a toggle tells its new state when
+# pressed, and that a client that listens and keeps what it read has the cells' names right
+# after a hover (with how many changes the hover told).
 #
 #   test-accessibility.sh SCAN_DRIVER TABLE_FOLDER
 set -u
@@ -64,6 +66,28 @@ for want in "$key" "空格" "$cell1"; do
     case "|$events|" in *"|$want|"*) ;; *) fail "no selected event for $want: $events" ;; esac
 done
 [ "$(echo "$chosen" | tr '|' '\n' | wc -l)" = 3 ] || fail "other controls selected: $chosen"
+
+step "a toggle says its new state when pressed"
+out=$(python3 "$client" heard 一級) || fail "the level toggle"
+echo "$out"
+[ "$(grep -cx "name changed" <<<"$out")" = 1 ] || fail "the level toggle's new name told $(grep -cx "name changed" <<<"$out") times"
+grep -qx "name: 二級" <<<"$out" || fail "the level toggle is not called 二級"
+grep -qx "checked: 1" <<<"$out" || fail "the level toggle was not told switched on"
+python3 "$client" press 二級 >/dev/null || fail "the level toggle back"
+settle 0.5
+
+step "a hover: the change told, the cells' names right after it"
+eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --classname '^qelvan' | head -n1)")"
+for key in 48 52; do
+    out=$(python3 "$client" hover $((X + 216 + 32 * (key - 46) + 16)) $((Y + 32 + 16 * 6 + 8))) ||
+        fail "hover onto key $key"
+    echo "key $key: $(grep '^changes:' <<<"$out")"
+    seen=$(sed -n 's/^cells: //p' <<<"$out" | cut -d'|' -f1-6)
+    fresh=$(for i in 0 1 2 3 4 5; do python3 "$client" cell $i; done | paste -sd'|')
+    [ "$seen" = "$fresh" ] || fail "after the hover onto key $key a listening client reads '$seen', not '$fresh'"
+done
+xdotool mousemove 1000 700
+settle 0.3
 
 step "the composition board, where it stands"
 eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --classname '^qelvan' | head -n1)")"

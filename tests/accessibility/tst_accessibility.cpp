@@ -68,6 +68,7 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
     ASSERT_TRUE(kb.start());
     for (KeyboardWindow* w : {&kb.direct(), &kb.board()}) {
         w->move(310 + (w->isComposition() ? 7 : 0), 420);
+        w->show();
         hover(w->key(10));  // the grid shows 中天文
         for (int k = 0; k < kKeyCount; ++k) {
             QAccessibleInterface* key = childOf(*w, w->key(k));
@@ -87,12 +88,22 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
             EXPECT_EQ(cell->rect().topLeft(), w->mapToGlobal(w->cell(c).pos())) << c;
         }
         EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Name), "中");
+        // An empty cell types nothing, and is left out as a gap in the grid.
+        int empty = 0;
+        for (int c = 0; c < kCellCount; ++c) {
+            empty += w->cell(c).caption().isEmpty();
+            EXPECT_EQ(bool(childOf(*w, w->cell(c))->state().invisible),
+                      w->cell(c).caption().isEmpty())
+                << c;
+        }
+        EXPECT_GT(empty, 0);
+        EXPECT_LT(empty, kCellCount);
         // The hover hints: a cell's hint, a key's group title, a control's tip (with the hint
         // list read, as it is once the window has been drawn).
         kb.model(*w);
         EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Description), "ㄓㄨㄥ");
         EXPECT_EQ(childOf(*w, w->key(10))->text(QAccessible::Description),
-                  kb.model(*w).boardTables().titles[10]);
+                  kb.model(*w).boardTables().titles[10] + " (鍵11)");
         EXPECT_EQ(childOf(*w, *w->control(ControlId::Delete))->text(QAccessible::Description),
                   "→刪除");
 
@@ -104,14 +115,149 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
                     << child->text(QAccessible::Name).toStdString();
             }
         }
-        for (const char* name : {"Esc", "退格", "刪除", "字級 Ⅰ", "字盤 部", "空格", "Enter", "←",
-                                 "→", "↑", "↓", "最小化", "關閉"})
+        for (const char* name : {"Esc", "退格", "刪除", "一級", "部首", "空格", "Enter", "←", "→",
+                                 "↑", "↓", "最小化", "關閉"})
             EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
         EXPECT_TRUE(names.contains(w->isComposition() ? "發送" : "Tab"));
         QAccessibleInterface* title = childOf(*w, w->title());
         EXPECT_EQ(title->role(), QAccessible::StaticText);
-        EXPECT_EQ(title->text(QAccessible::Name), w->title().caption());
+        // The title keeps its name while what it shows changes with every hover.
+        EXPECT_EQ(title->text(QAccessible::Name), "提示欄");
+        EXPECT_EQ(title->text(QAccessible::Description), w->title().caption());
+        hover(w->cell(0));
+        EXPECT_EQ(title->text(QAccessible::Name), "提示欄");
+        EXPECT_EQ(title->text(QAccessible::Description), w->title().caption());
         EXPECT_GE(int(names.size()), kKeyCount + kCellCount + 15);
+    }
+}
+
+// The two windows stand in the same place, one shown and one hidden: each has a title of its
+// own, and only the shown one has a place on the screen and controls under the pointer.
+TEST(Accessibility, OnlyTheShownWindowIsUnderThePointer) {
+    TestKeyboard kb;
+    writeTables(kb);
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& direct = kb.direct();
+    KeyboardWindow& board = kb.board();
+    EXPECT_NE(direct.windowTitle(), board.windowTitle());
+    for (KeyboardWindow* w : {&direct, &board})
+        EXPECT_EQ(accessibleOf(*w)->text(QAccessible::Name), w->windowTitle());
+    EXPECT_EQ(board.windowTitle(), "Qelvan 寫字板");
+    for (KeyboardWindow* shown : {&direct, &board}) {
+        KeyboardWindow* hidden = shown == &direct ? &board : &direct;
+        hidden->hide();
+        shown->show();
+        for (KeyboardWindow* w : {shown, hidden}) {
+            w->move(300, 400);
+            const bool visible = w == shown;
+            const std::string what = w->windowTitle().toStdString();
+            QAccessibleInterface* window = accessibleOf(*w);
+            EXPECT_EQ(window->rect(),
+                      visible ? QRect(w->mapToGlobal(QPoint()), w->size()) : QRect())
+                << what;
+            const QPoint middle = w->mapToGlobal(w->key(10).geometry().center());
+            QAccessibleInterface* key = window->childAt(middle.x(), middle.y());
+            EXPECT_EQ(key != nullptr, visible) << what;
+            QAccessibleInterface* child = window->child(0);
+            ASSERT_TRUE(child) << what;
+            EXPECT_EQ(child->state().invisible, !visible) << what;
+            EXPECT_EQ(child->rect().isEmpty(), !visible) << what;
+        }
+    }
+}
+
+// A key is called by what it holds, spelled out where its caption is cut or abbreviated (the
+// hint spells the syllables out); its place on the keyboard is in its description.
+TEST(Accessibility, KeysAreCalledByWhatTheyHoldSpelledOut) {
+    struct Case {
+        int key;
+        const char* caption;
+        const char* hint;
+        const char* name;
+    };
+    const Case cases[] = {
+        {10, "zhoN", "zhong zhou zhu", "zhong"},
+        {11, "Cuan", "chuan chuang chui", "chuan"},
+        {12, "ji+", "ji(2/3) ㄐㄧ", "ji(2/3)"},
+        {13, "ㄓ+", "ㄓ(2/2) zhi ㄓㄚ", "ㄓ(2/2)"},
+        {14, "ngaa", "ngaak - ngoi", "ngaak"},
+        {15, "ba", "ba ㄅㄚ bai ㄅㄞ", "ba"},
+        {16, "標點", "標點符號", "標點"},
+        {17, "a-z", "半形英文小寫、數字", "a-z"},
+        {18, "人3", "人部（單人旁） 3-5畫", "人3"},
+        {19, "ren", "", "ren"},
+        {20, "a&&b", "ab", "a&b"},
+    };
+    TestKeyboard kb;
+    QMap<int, QString> captions, hints;
+    for (const Case& c : cases) {
+        captions.insert(c.key, QString::fromUtf8(c.caption));
+        hints.insert(c.key, QString::fromUtf8(c.hint));
+    }
+    kb.write("a1.txt", boardLines(hints));
+    kb.write("a3.txt", boardLines(captions));
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    w.show();
+    for (const Case& c : cases) {
+        QAccessibleInterface* key = childOf(w, w.key(c.key));
+        ASSERT_TRUE(key) << c.caption;
+        EXPECT_EQ(key->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.caption;
+        const QString place = QString("(鍵%1)").arg(c.key + 1);
+        EXPECT_EQ(key->text(QAccessible::Description),
+                  *c.hint ? QString::fromUtf8(c.hint) + " " + place : place)
+            << c.caption;
+    }
+    for (int k = 0; k < kKeyCount; ++k)
+        EXPECT_FALSE(childOf(w, w.key(k))->text(QAccessible::Name).contains("鍵")) << k;
+}
+
+// The toggles are called by words that are read as meant: the level by its number in full (its
+// numeral Ⅰ is read "I"), the scheme by the full name of the boards a click switches to.
+TEST(Accessibility, TheTogglesAreCalledByWords) {
+    struct Case {
+        QStringList captions;  // the first phonetic board's
+        const char* phonetic;
+    };
+    const Case cases[] = {
+        {{"ba", "zhaN"}, "拼音"},
+        {{"ㄅㄚ", "ㄓ+"}, "注音"},
+        {{"baa", "gwoN"}, "粵拼"},
+    };
+    for (const Case& c : cases) {
+        TestKeyboard kb;
+        QMap<int, QString> lines{{0, "符號"}};
+        for (int i = 0; i < c.captions.size(); ++i) lines.insert(i + 1, c.captions[i]);
+        kb.write("a3.txt", boardLines(lines));
+        ASSERT_TRUE(kb.start());
+        KeyboardWindow& w = kb.direct();
+        w.show();
+        ControlButton& level = *w.control(ControlId::LevelToggle);
+        ControlButton& scheme = *w.control(ControlId::SchemeToggle);
+        auto nameOf = [&](ControlButton& control) {
+            return childOf(w, control)->text(QAccessible::Name);
+        };
+        const std::string what = c.phonetic;
+        // Toggle buttons: switched on at level two and on the radical boards.
+        auto checkedOf = [&](ControlButton& control) {
+            const QAccessible::State state = childOf(w, control)->state();
+            EXPECT_TRUE(state.checkable);
+            return bool(state.checked);
+        };
+        EXPECT_EQ(nameOf(level), "一級") << what;
+        EXPECT_EQ(nameOf(scheme), "部首") << what;
+        EXPECT_FALSE(checkedOf(level)) << what;
+        EXPECT_FALSE(checkedOf(scheme)) << what;
+        click(level);
+        click(scheme);
+        EXPECT_EQ(nameOf(level), "二級") << what;
+        EXPECT_EQ(nameOf(scheme), QString::fromUtf8(c.phonetic)) << what;
+        EXPECT_TRUE(checkedOf(level)) << what;
+        EXPECT_TRUE(checkedOf(scheme)) << what;
+        EXPECT_TRUE(childOf(w, scheme)
+                        ->text(QAccessible::Description)
+                        .startsWith(QString::fromUtf8(c.phonetic)))
+            << what;
     }
 }
 
@@ -135,6 +281,7 @@ TEST(Accessibility, ThePressActionDoesWhatAClickDoes) {
             writeTables(*kb);
             ASSERT_TRUE(kb->start());
             KeyboardWindow& w = composition ? kb->board() : kb->direct();
+            w.show();
             kb->setTarget(w, 77);
             hover(w.key(10));
         }

@@ -99,7 +99,7 @@ import -window root "$shots/direct.png"
 step "compose on the board and send"
 key_point "$direct" 0 1010; point
 xdotool click 3; settle 0.5
-board=$(find_window Qelvan "$direct")
+board=$(find_window "Qelvan 寫字板(( -| —) Qelvan)?")  # the toolkit adds the program name
 [ -n "$board" ] || fail "no composition board"
 geometry "$board"
 [ "$WX $WY $WW $WH" = "264 445 575 293" ] || fail "board at $WX $WY $WW $WH, want 264 445 575 293"
