@@ -275,11 +275,17 @@ class X11Desktop : public Desktop {
     }
 
   private:
+    // Asked once a window: the pointer reaching a key asks for the active window each time,
+    // and it changes far less often.
     bool isUnmanaged(Window window) {
-        ErrorTrap trap(dpy_);
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(dpy_, window, &attributes) && !trap.anyFailed() &&
-               attributes.override_redirect;
+        if (window != checkedWindow_) {
+            ErrorTrap trap(dpy_);
+            XWindowAttributes attributes;
+            checkedUnmanaged_ = XGetWindowAttributes(dpy_, window, &attributes) &&
+                                !trap.anyFailed() && attributes.override_redirect;
+            checkedWindow_ = window;
+        }
+        return checkedUnmanaged_;
     }
 
     void readSwitchKey() {
@@ -367,6 +373,8 @@ class X11Desktop : public Desktop {
     std::function<void()> switchPressed_;
     std::unique_ptr<QSocketNotifier> keyNotifier_;
     Window root_ = 0;
+    Window checkedWindow_ = 0;  // the last active window asked whether it is managed
+    bool checkedUnmanaged_ = false;
     Atom netActiveWindow_ = 0;
     Atom netWmState_ = 0;
     Atom netWmStateAbove_ = 0;
