@@ -202,9 +202,9 @@ void KeyboardApp::store(const std::function<void(Settings&)>& change) {
 }
 
 void KeyboardApp::rememberPositions() {
-    const QPoint direct = direct_->window.pos();
+    const QPoint direct = direct_->window.cornerOnScreen();
     const std::optional<QPoint> board =
-        boardStarted_ ? std::optional<QPoint>(board_->window.pos()) : std::nullopt;
+        boardStarted_ ? std::optional<QPoint>(board_->window.cornerOnScreen()) : std::nullopt;
     store([&](Settings& s) {
         s.directPosition = direct;
         if (board) s.boardPosition = board;
@@ -459,12 +459,15 @@ void KeyboardApp::switchFrom(KeyboardSide& from) {
         const double boardTop = board.key(kCentreKey).y() * kTwipsPerPixel;
         from.switchOffsetTwips = int(std::lrint(boardTop - directTop));
     }
+    // Where the desktop has the window being left: the toolkit's idea of it can lag behind
+    // the window manager's, and the other window would then appear somewhere else.
+    const QPoint left = from.window.cornerOnScreen() * kTwipsPerPixel;
     from.window.hide();
     if (from.window.isComposition()) {
-        direct.moveToTwips(board.leftTwips(), board.topTwips() + *from.switchOffsetTwips);
+        direct.moveToTwips(left.x(), left.y() + *from.switchOffsetTwips);
         direct.show();
     } else {
-        board.moveToTwips(direct.leftTwips(), direct.topTwips() - *from.switchOffsetTwips);
+        board.moveToTwips(left.x(), left.y() - *from.switchOffsetTwips);
         board.show();
     }
     // Once the user has placed the keyboard, the window shown now is where it will start.
