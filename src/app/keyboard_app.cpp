@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/start_at_login.h"
 #include "app/startup.h"
 #include "output/pacing.h"
 #include "output/pause.h"
@@ -260,7 +262,32 @@ bool KeyboardApp::switchTables(const QString& folder) {
         side->window.showModel(side->model);
     }
     store([&](Settings& s) { s.tables = dir.absolutePath(); });
+    // The entry starts the set last chosen.
+    if (loginStart_ && loginStart_->isOn()) setStartAtLogin(true);
     return true;
+}
+
+bool KeyboardApp::setStartAtLogin(bool on) {
+    if (!loginStart_) return false;
+    const bool done = on ? loginStart_->turnOn(loginProgram(), loginArguments(tables_.path()))
+                         : loginStart_->turnOff();
+    if (!done) {
+        std::fprintf(stderr, "qelvan: %s\n", qPrintable(loginStart_->problem()));
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Qelvan"),
+                        QStringLiteral("開機時啟動: %1").arg(loginStart_->problem()),
+                        QMessageBox::Ok);
+        box.exec();
+    }
+    refreshTrayChecks();
+    return done;
+}
+
+void KeyboardApp::tellQuietly(const QString& notice) {
+    std::fprintf(stderr, "qelvan: %s\n", qPrintable(notice));
+    if (!direct_ || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    QSystemTrayIcon& icon = direct_->window.tray();
+    icon.setVisible(true);
+    icon.showMessage(QStringLiteral("Qelvan"), notice, QSystemTrayIcon::Information);
 }
 
 void KeyboardApp::setDwell(bool on, int ms) {

@@ -17,6 +17,7 @@
 #include "output/target.h"
 #include "platform/desktop.h"
 #include "platform/keystroke_sender.h"
+#include "platform/login_start.h"
 #include "windows/composition_text_box.h"
 #include "windows/keyboard_window.h"
 
@@ -105,6 +106,14 @@ class KeyboardApp {
     // on it, on the boards they showed, and the choice is kept. When the set cannot be read the
     // error is reported, the windows keep the set they have, and false is returned.
     bool switchTables(const QString& folder);
+    // The user's entry for starting the keyboard at login, offered in the tray menu.
+    void setLoginStart(std::unique_ptr<LoginStart> entry) { loginStart_ = std::move(entry); }
+    // Starts at login (on the set in use) or no longer; false, told to the user, when the
+    // entry cannot be changed.
+    bool setStartAtLogin(bool on);
+    // A notice without a window over the desktop: to standard error, and as the tray icon's
+    // message where there is a tray.
+    void tellQuietly(const QString& notice);
 
   private:
     std::unique_ptr<KeyboardSide> makeSide(bool composition);
@@ -145,6 +154,7 @@ class KeyboardApp {
     KeyboardSide* minimised_ = nullptr;  // the window minimised last
     std::unique_ptr<QMenu> trayMenu_;
     std::function<void()> trayChecks_;  // the menu's check marks follow the settings
+    std::unique_ptr<LoginStart> loginStart_;
 };
 
 // Shows the table error to the user (message box and standard error).

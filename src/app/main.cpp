@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
+#include "app/start_at_login.h"
 #include "app/table_sets.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,15 @@ int answer(const qelvan::ParsedOptions& parsed) {
     return parsed.exitCode;
 }
 
+// --start-at-login: the entry starts the table set this command would start.
+int startAtLoginAsked(const qelvan::Options& options) {
+    qelvan::SettingsFile settingsFile(qelvan::defaultSettingsPath());
+    const QString tables =
+        qelvan::chooseTablesFolder(options, settingsFile.load(), QDir::currentPath(),
+                                   qelvan::installedTableSets(QDir::currentPath()));
+    return qelvan::setStartAtLogin(*qelvan::createLoginStart(), *options.startAtLogin, tables);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -46,6 +56,7 @@ int main(int argc, char* argv[]) {
             const qelvan::ParsedOptions parsed =
                 qelvan::parseOptions(QCoreApplication::arguments());
             if (!parsed.options) return answer(parsed);
+            if (parsed.options->startAtLogin) return startAtLoginAsked(*parsed.options);
             std::fprintf(stderr, "qelvan: %s\n", qPrintable(problem));
             return 1;
         }
@@ -56,12 +67,15 @@ int main(int argc, char* argv[]) {
 
     const qelvan::ParsedOptions parsed = qelvan::parseOptions(QApplication::arguments());
     if (!parsed.options) return answer(parsed);
+    if (parsed.options->startAtLogin) return startAtLoginAsked(*parsed.options);
     // The windows hide into the tray; only the close button ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
     const qelvan::SingleInstance instance(qelvan::defaultLockPath());
     switch (instance.result()) {
         case qelvan::SingleInstance::Result::AlreadyRunning: {
+            // At login it was started by hand already, or by the session it restored.
+            if (parsed.options->atLogin) return 0;
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Qelvan"),
                             QStringLiteral("程式已經運行，不能再次裝載。"), QMessageBox::Ok);
             box.exec();
@@ -114,7 +128,15 @@ int main(int argc, char* argv[]) {
         box->setModal(false);
         box->show();
     };
-    if (const QString notice = keyboard.desktop().userNotice(); !notice.isEmpty()) tell(notice);
+    keyboard.setLoginStart(qelvan::createLoginStart());
+    if (const QString notice = keyboard.desktop().userNotice(); !notice.isEmpty()) {
+        // At login no window goes over the desktop the user is arriving at: the notice goes
+        // to the session's log, and to the tray icon's message where there is a tray.
+        if (parsed.options->atLogin)
+            keyboard.tellQuietly(notice);
+        else
+            tell(notice);
+    }
     keyboard.desktop().setNoticeHandler(tell);
     return app.exec();
 }

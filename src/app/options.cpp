@@ -52,6 +52,16 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         QStringLiteral("Colours: 'contrast' (every text at least 7:1 against its background, "
                        "the key groups far apart) or 'normal' (the default)."),
         QStringLiteral("THEME"));
+    const QCommandLineOption startAtLogin(
+        QStringLiteral("start-at-login"),
+        QStringLiteral("'on': the desktop starts the keyboard, on the table set given with "
+                       "--tables or else the one in use, each time you log in; 'off': no "
+                       "longer. Sets it and ends (the tray menu's 開機時啟動 does the same)."),
+        QStringLiteral("on|off"));
+    const QCommandLineOption atLogin(
+        QStringLiteral("at-login"),
+        QStringLiteral("Started by the desktop at login: says what it must say without a "
+                       "window over the desktop, and ends quietly when already running."));
     parser.addOption(scale);
     parser.addOption(theme);
     parser.addOption(dwell);
@@ -59,6 +69,8 @@ ParsedOptions parseOptions(const QStringList& arguments) {
     parser.addOption(scanInterval);
     parser.addOption(scanKey);
     parser.addOption(tables);
+    parser.addOption(startAtLogin);
+    parser.addOption(atLogin);
 
     ParsedOptions out;
     if (!parser.parse(arguments)) {
@@ -145,6 +157,16 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         }
     }
     if (parser.isSet(scanKey)) options.scanKey = parser.value(scanKey).trimmed();
+    if (parser.isSet(startAtLogin)) {
+        const QString value = parser.value(startAtLogin);
+        if (value != QStringLiteral("on") && value != QStringLiteral("off")) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--start-at-login takes on or off, not '%1'\n").arg(value);
+            return out;
+        }
+        options.startAtLogin = value == QStringLiteral("on");
+    }
+    options.atLogin = parser.isSet(atLogin);
     out.options = options;
     return out;
 }

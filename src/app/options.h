@@ -17,6 +17,8 @@ struct Options {
     std::optional<QString> scanKey;     // --scan-key KEY
     std::optional<Theme> theme;         // --theme normal|contrast
     std::optional<QString> tables;      // --tables DIR: the folder of the table set, absolute
+    std::optional<bool> startAtLogin;   // --start-at-login on|off: set it, and end
+    bool atLogin = false;               // --at-login: started by the desktop at login
 };
 
 struct ParsedOptions {

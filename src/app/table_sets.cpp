@@ -22,11 +22,11 @@ const KnownSet kKnownSets[] = {
     {"粵拼", "tables-jyutping", "tables-jyutping"},
 };
 
+}  // namespace
+
 bool holdsTables(const QString& folder) {
     return QFileInfo(QDir(folder).filePath(QStringLiteral("a2.txt"))).isFile();
 }
-
-}  // namespace
 
 std::vector<InstalledTableSet> findInstalledTableSets(const QStringList& dataRoots,
                                                       const QString& programFolder,

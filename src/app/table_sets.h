@@ -39,4 +39,7 @@ QString chooseTablesFolder(const Options& options, const Settings& stored,
 // Whether two paths name the same folder.
 bool sameFolder(const QString& a, const QString& b);
 
+// Whether the folder holds a table set (its first table file).
+bool holdsTables(const QString& folder);
+
 }  // namespace qelvan

@@ -139,6 +139,20 @@ void KeyboardApp::showTrayIcon() {
         }
     }
 
+    // Starting at login: the mark follows the entry itself, which the desktop's own settings
+    // can also remove or turn off.
+    if (loginStart_) {
+        QAction* login = trayMenu_->addAction(QStringLiteral("開機時啟動 (&L)"));
+        login->setCheckable(true);
+        login->setChecked(loginStart_->isOn());
+        QObject::connect(login, &QAction::triggered, [this, login](bool on) {
+            setStartAtLogin(on);
+            login->setChecked(loginStart_->isOn());
+        });
+        QObject::connect(trayMenu_.get(), &QMenu::aboutToShow,
+                         [this, login] { login->setChecked(loginStart_->isOn()); });
+    }
+
     trayMenu_->addSeparator();
     QObject::connect(trayMenu_->addAction(QStringLiteral("關於")), &QAction::triggered,
                      [] { showAbout(); });

@@ -5,6 +5,7 @@
 
 #include "platform/desktop.h"
 #include "platform/keystroke_sender.h"
+#include "platform/login_start.h"
 
 namespace qelvan {
 
@@ -19,5 +20,7 @@ QString displayProblem();
 std::unique_ptr<Desktop> createSystemDesktop();
 // Types into the focused window of the real desktop.
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender();
+// The user's entry for starting the keyboard at login.
+std::unique_ptr<LoginStart> createLoginStart();
 
 }  // namespace qelvan

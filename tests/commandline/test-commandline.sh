@@ -40,4 +40,20 @@ expect help-dead-x     0 out '--dwell'                       DISPLAY=:9876 -- --
 expect dead-wayland    1 err 'cannot connect to the Wayland'  WAYLAND_DISPLAY=qelvan-none --
 # Nothing was left behind by the runs that ended early: no settings, no tables.
 [ -z "$(ls "$work" | grep -v -e '^out$' -e '^err$')" ] || { echo "FAIL files left: $(ls "$work")"; failed=1; }
+
+# Start at login, set from the command line (no display needed): the entry starts this program
+# on the set given, and goes again with off; without a set to start there is no entry.
+tables=$(cd "$(dirname "$0")/../keyboard-desktop/tables" && pwd)
+entry="$work/config/autostart/io.github.qelvan.Qelvan.desktop"
+expect login-wrong     2 err 'on or off'                     -- --start-at-login yes
+expect login-no-tables 2 err 'no table set'                  -- --start-at-login on
+[ ! -e "$entry" ] || { echo "FAIL an entry without a set"; failed=1; }
+expect login-on        0 out 'starts at login'               -- --start-at-login on --tables "$tables"
+if ! grep -qxF "Exec=\"$qelvan\" \"--tables\" \"$tables\" \"--at-login\"" "$entry"; then
+    echo "FAIL login-on: the entry's Exec is not this program on $tables"; cat "$entry"; failed=1
+elif command -v desktop-file-validate >/dev/null && ! desktop-file-validate "$entry"; then
+    echo "FAIL login-on: the entry is not a valid desktop file"; failed=1
+fi
+expect login-off       0 out 'no longer'                     -- --start-at-login off
+[ ! -e "$entry" ] || { echo "FAIL login-off left the entry"; failed=1; }
 exit $failed

@@ -8,7 +8,7 @@ qelvan=$(realpath "$1")
 tables=$(realpath "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-tray.XXXXXX")
 cp "$tables"/*.txt "$work"/
-export XDG_RUNTIME_DIR="$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 trap 'kill $qpid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/qelvan.log" >&2; exit 1; }
@@ -25,12 +25,18 @@ expect_shown() {
 
 (cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
 qpid=$!
-xdotool search --sync --onlyvisible --classname '^qelvan$' >/dev/null
-sleep 0.5
 # The keyboard's window, not its tray icon (shown from the start where there is a tray).
-direct=$(for w in $(xdotool search --onlyvisible --classname '^qelvan$'); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 575 ] && echo "$w"; done | head -n1)
-[ -n "$direct" ] || fail "no keyboard window"
+find_direct() {
+    direct=
+    for _ in $(seq 100); do
+        direct=$(for w in $(xdotool search --onlyvisible --classname '^qelvan$'); do
+            eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 575 ] && echo "$w"; done | head -n1)
+        [ -n "$direct" ] && return
+        sleep 0.1
+    done
+    fail "no keyboard window"
+}
+find_direct
 eval "$(xdotool getwindowgeometry --shell "$direct")"
 xdotool mousemove $((X + 544)) $((Y + 16)); sleep 0.2; xdotool click 1   # minimise
 expect_shown no "minimise did not hide the window"
@@ -65,4 +71,39 @@ import -window root "${QELVAN_SHOTS:-$work}/tray-menu.png"
 xdotool key Escape; sleep 0.4
 tray_click 1
 expect_shown yes "the tray did not show the window again"
+
+# Start at login, chosen in the menu (its access key L): the entry starts this program on the
+# set in use, marked as a start at login.
+entry="$XDG_CONFIG_HOME/autostart/io.github.qelvan.Qelvan.desktop"
+tray_click 3; sleep 0.3; xdotool key l
+for _ in $(seq 30); do [ -e "$entry" ] && break; sleep 0.1; done
+[ -e "$entry" ] || fail "開機時啟動 wrote no autostart entry"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+eval "set -- $exec_line"
+[ "$#" = 4 ] && [ "$1" = "$qelvan" ] && [ "$2" = --tables ] && [ "$(realpath "$3")" = "$(realpath "$work")" ] &&
+    [ "$4" = --at-login ] || fail "the entry runs '$exec_line'"
+# Started at login while it runs already: it ends at once, with no box over the desktop.
+windows_before=$(xdotool search --onlyvisible --classname '^qelvan$' | wc -l)
+(cd / && timeout 20 "$@") >"$work/second.log" 2>&1 || fail "a second start at login ended with $?"
+[ "$(xdotool search --onlyvisible --classname '^qelvan$' | wc -l)" = "$windows_before" ] ||
+    fail "a second start at login showed a window"
+# At the next login, the entry starts the keyboard on its set from anywhere.
+kill "$qpid"; wait "$qpid" 2>/dev/null
+for _ in $(seq 50); do shown || break; sleep 0.1; done
+(cd / && exec "$@") >"$work/qelvan.log" 2>&1 &
+qpid=$!
+find_direct
+# And chosen again in its menu, it no longer starts at login.
+icon=
+for _ in $(seq 30); do
+    icon=$(xdotool search --onlyvisible --classname '^qelvan$' | grep -v "^$direct\$" | head -n1)
+    [ -n "$icon" ] && break
+    sleep 0.1
+done
+[ -n "$icon" ] || fail "no tray icon after the start at login"
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+ix=$((X + WIDTH / 2)) iy=$((Y + HEIGHT / 2))
+tray_click 3; sleep 0.3; xdotool key l
+for _ in $(seq 30); do [ -e "$entry" ] || break; sleep 0.1; done
+[ ! -e "$entry" ] || fail "開機時啟動 chosen again left the entry"
 echo PASS

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_login_start.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -24,6 +26,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// after windows.h
+#include <shellapi.h>
 
 using namespace qelvan;
 
@@ -237,6 +241,35 @@ TEST_F(Win32DesktopTest, TypesCharactersEditKeysAndShortcuts) {
     typed(u"^a{DEL}"_qs, QString());
     QGuiApplication::clipboard()->setText(u"天下"_qs);
     typed(u"^(v)^v"_qs, u"天下天下"_qs);
+}
+
+// The Run key's command line comes back, split as Windows splits it, as the same words; and
+// the value goes with turning it off. A key of the test's own stands for the user's Run key.
+TEST(Win32LoginStart, TheRunValueSplitsBackIntoTheSameWords) {
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\QelvanTest\\Run");
+    Win32LoginStart entry(key);
+    const QString program = QStringLiteral("C:\\Program Files\\Qelvan 1\\qelvan.exe");
+    const QStringList arguments{
+        QStringLiteral("--tables"), QStringLiteral("C:\\Users\\me\\粵拼 \"set\" \\"),
+        QStringLiteral("a\\\\\"b"), QString(), QStringLiteral("--at-login")};
+    EXPECT_FALSE(entry.isOn());
+    ASSERT_TRUE(entry.turnOn(program, arguments)) << entry.problem().toStdString();
+    EXPECT_TRUE(entry.isOn());
+
+    const QString line =
+        QSettings(key, QSettings::NativeFormat).value(QStringLiteral("Qelvan")).toString();
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(reinterpret_cast<LPCWSTR>(line.utf16()), &count);
+    ASSERT_NE(words, nullptr);
+    QStringList split;
+    for (int i = 0; i < count; ++i) split << QString::fromWCharArray(words[i]);
+    LocalFree(words);
+    EXPECT_EQ(split, QStringList{program} + arguments) << line.toStdString();
+
+    EXPECT_TRUE(entry.turnOff());
+    EXPECT_FALSE(entry.isOn());
+    QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+        .remove(QStringLiteral("QelvanTest"));
 }
 
 }  // namespace
