@@ -4,7 +4,7 @@
 # Safe to repeat: packages already present are skipped by apt.
 set -e
 pkgs="cmake g++ pkg-config qt6-base-dev qt6-svg-dev libx11-dev libxtst-dev libgtest-dev libbenchmark-dev
-      xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad trayer
+      xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad xterm trayer
       bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang libclang-rt-dev
       rime-data-jyut6ping3 fontconfig
       dpkg-dev desktop-file-utils icoutils"

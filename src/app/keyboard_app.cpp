@@ -172,6 +172,8 @@ void KeyboardApp::wire(KeyboardSide& side) {
                 QClipboard* clipboard = QGuiApplication::clipboard();
                 clipboard->clear();
                 clipboard->setText(text);
+                // The terminals that paste with Shift+Insert paste the primary selection.
+                if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
             },
             [this] { return closing_; });
         CompositionSend* send = side.send.get();

@@ -25,7 +25,7 @@ void CompositionSend::send() {
     target_.focus();
     pause(pauseFor(Paced::Send, true));
     if (stopped_()) return;
-    target_.keys().send(u"^(v)");
+    target_.keys().send(target_.pasteKeys());
 }
 
 void CompositionSend::putBack() {

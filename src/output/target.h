@@ -26,6 +26,8 @@ class Target : public Output {
     // Activates the target (a target that has gone changes nothing).
     void focus() override { desktop_.activate(window_); }
     KeystrokeSender& keys() override { return sender_; }
+    // The keys that paste into the target.
+    QString pasteKeys() const { return desktop_.pasteKeys(window_); }
 
   private:
     Desktop& desktop_;

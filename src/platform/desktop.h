@@ -32,6 +32,12 @@ class Desktop {
     virtual void activate(WindowHandle window) = 0;
     // The window's outer rectangle on the screen.
     virtual ScreenRect windowRect(WindowHandle window) = 0;
+    // The keys that paste the clipboard into the window: Ctrl+V, but a terminal takes that as
+    // a character for its program and pastes with keys of its own.
+    virtual QString pasteKeys(WindowHandle window) {
+        (void)window;
+        return QStringLiteral("^(v)");
+    }
     // Moves the mouse pointer; the control under it then gets an ordinary move event.
     virtual void setPointerPos(int x, int y) = 0;
     // Puts the window into, or takes it out of, the always-on-top band.

@@ -12,10 +12,12 @@ struct KeyName {
     NamedKey key;
 };
 
-constexpr std::array<KeyName, 12> kKeyNames{{
+constexpr std::array<KeyName, 14> kKeyNames{{
     {"ESC", NamedKey::Escape},
     {"DELETE", NamedKey::Delete},
     {"DEL", NamedKey::Delete},
+    {"INSERT", NamedKey::Insert},
+    {"INS", NamedKey::Insert},
     {"LEFT", NamedKey::Left},
     {"RIGHT", NamedKey::Right},
     {"UP", NamedKey::Up},
@@ -179,6 +181,8 @@ const char* keyLabel(NamedKey key) {
             return "Esc";
         case NamedKey::Delete:
             return "Delete";
+        case NamedKey::Insert:
+            return "Insert";
         case NamedKey::Left:
             return "Left";
         case NamedKey::Right:

@@ -13,6 +13,7 @@ enum class NamedKey {
     Enter,
     Escape,
     Delete,
+    Insert,
     Left,
     Right,
     Up,

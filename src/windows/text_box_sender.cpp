@@ -38,6 +38,8 @@ QtKey qtKeyOf(const KeyAction& action) {
             return {Qt::Key_Escape, QString(QChar(0x1B))};
         case NamedKey::Delete:
             return {Qt::Key_Delete, QString(QChar(0x7F))};
+        case NamedKey::Insert:
+            return {Qt::Key_Insert, {}};
         case NamedKey::Left:
             return {Qt::Key_Left, {}};
         case NamedKey::Right:

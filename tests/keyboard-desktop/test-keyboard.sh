@@ -152,6 +152,30 @@ text=$(target_text target-two)
 [ "$text" = "天下天下ok" ] || fail "target-two received '$text', want 天下天下ok"
 echo "target-two: '$text'"
 
+step "send into a terminal: pasted with the terminal's own keys, whole"
+# xterm takes Ctrl+V as a character for its program; it pastes with Shift+Insert.
+LC_ALL=C.UTF-8 xterm -u8 -title term-target \
+    -e sh -c 'IFS= read -r line; printf "%s" "$line" >"$0.part" && mv "$0.part" "$0"' "$work/term.out" &
+pids+=($!)
+term=$(xdotool search --sync --name '^term-target$' | head -n1)
+xdotool windowactivate --sync "$term"
+key_point "$direct" 0 1010; point
+xdotool click 3; settle 0.5                        # to the board
+board=$(xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
+top_point "$board" 80 -100; point
+key_point "$board" 80 1010; point
+cell_point "$board" 80 1; click_at                 # 天
+cell_point "$board" 80 0; click_at                 # 下
+top_point "$board" 80 368; click_at; settle 0.3    # Send
+key_point "$board" 80 1020; point
+xdotool click 3; settle 0.5                        # back to the direct window
+top_point "$direct" 0 -100; point
+top_point "$direct" 0 440; click_at                # Enter ends the terminal's line
+for _ in $(seq 50); do [ -s "$work/term.out" ] && break; sleep 0.1; done
+text=$(cat "$work/term.out" 2>/dev/null)
+[ "$text" = "天下" ] || fail "the terminal received '$text', want 天下"
+echo "terminal: '$text'"
+
 step "drag by the background"
 yad3=$(start_target target-three)
 xdotool windowactivate --sync "$yad3"

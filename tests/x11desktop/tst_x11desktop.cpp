@@ -98,6 +98,31 @@ TEST_F(X11DesktopTest, AnUnmanagedActiveWindowIsNoApplication) {
     EXPECT_EQ(desktop->foregroundWindow(), handleOf(*managed));
 }
 
+// Terminals take Ctrl+V as a character for their program: each is pasted into with its own
+// keys, found by its class or instance name in any case; everything else with Ctrl+V.
+TEST_F(X11DesktopTest, PasteKeysFollowTheWindowsClass) {
+    auto window = showWindow("pasted into", {50, 50});
+    const struct {
+        const char* instance;
+        const char* windowClass;
+        const char* keys;
+    } cases[] = {
+        {"xterm", "XTerm", "+{INSERT}"},
+        {"urxvt", "URxvt", "+{INSERT}"},
+        {"gnome-terminal-server", "Gnome-terminal", "^+v"},
+        {"konsole", "konsole", "^+v"},
+        {"kitty", "KITTY", "^+v"},
+        {"gedit", "Gedit", "^(v)"},
+        {"terminal-notes", "Notes", "^(v)"},
+    };
+    for (const auto& c : cases) {
+        setWindowClass(handleOf(*window), c.instance, c.windowClass);
+        EXPECT_EQ(desktop->pasteKeys(handleOf(*window)).toStdString(), c.keys) << c.windowClass;
+    }
+    EXPECT_EQ(desktop->pasteKeys(0).toStdString(), "^(v)");
+    EXPECT_EQ(desktop->pasteKeys(0x7ffffff0).toStdString(), "^(v)");  // no such window
+}
+
 TEST_F(X11DesktopTest, WindowRectIsTheOuterFrameInLogicalPixels) {
     auto window = showWindow("framed", {120, 80});
     ASSERT_TRUE(

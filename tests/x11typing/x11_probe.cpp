@@ -139,6 +139,14 @@ std::uint64_t rootWindow() {
     return root;
 }
 
+void setWindowClass(std::uint64_t window, const char* instance, const char* windowClass) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
+    XClassHint hint{const_cast<char*>(instance), const_cast<char*>(windowClass)};
+    XSetClassHint(dpy, window, &hint);
+    XCloseDisplay(dpy);  // flushes
+}
+
 void setActiveWindowProperty(std::uint64_t window) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return;

@@ -21,3 +21,6 @@ std::uint64_t rootWindow();
 
 // Writes the root window's _NET_ACTIVE_WINDOW as a window manager does.
 void setActiveWindowProperty(std::uint64_t window);
+
+// Sets the window's WM_CLASS (instance and class name), as another program names its windows.
+void setWindowClass(std::uint64_t window, const char* instance, const char* windowClass);

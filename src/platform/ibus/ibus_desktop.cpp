@@ -29,6 +29,7 @@ class IbusDesktop : public Desktop {
         return x ? x : kNativeApplication;
     }
     WindowHandle desktopWindow() override { return x11_->desktopWindow(); }
+    QString pasteKeys(WindowHandle window) override { return x11_->pasteKeys(window); }
     void activate(WindowHandle window) override {
         if (window != kNativeApplication) x11_->activate(window);
     }

@@ -56,6 +56,7 @@ class LimitedDesktop : public Desktop {
         : x11_(std::move(x11)), notice_(std::move(notice)) {}
     WindowHandle foregroundWindow() override { return x11_->foregroundWindow(); }
     WindowHandle desktopWindow() override { return x11_->desktopWindow(); }
+    QString pasteKeys(WindowHandle window) override { return x11_->pasteKeys(window); }
     void activate(WindowHandle window) override { x11_->activate(window); }
     ScreenRect windowRect(WindowHandle window) override { return x11_->windowRect(window); }
     void setPointerPos(int x, int y) override { x11_->setPointerPos(x, y); }

@@ -14,7 +14,7 @@ struct NamedPlace {
     std::uint32_t code;
     const char* keysym;
 };
-constexpr std::array<NamedPlace, 9> kNamed{{
+constexpr std::array<NamedPlace, 10> kNamed{{
     {NamedKey::Escape, 1, "Escape"},
     {NamedKey::Backspace, 14, "BackSpace"},
     {NamedKey::Tab, 15, "Tab"},
@@ -23,6 +23,7 @@ constexpr std::array<NamedPlace, 9> kNamed{{
     {NamedKey::Left, 105, "Left"},
     {NamedKey::Right, 106, "Right"},
     {NamedKey::Down, 108, "Down"},
+    {NamedKey::Insert, 110, "Insert"},
     {NamedKey::Delete, 111, "Delete"},
 }};
 

@@ -39,6 +39,8 @@ VirtualKey virtualKeyOf(NamedKey key) {
             return {VK_ESCAPE};
         case NamedKey::Delete:
             return {VK_DELETE, true};
+        case NamedKey::Insert:
+            return {VK_INSERT, true};
         case NamedKey::Left:
             return {VK_LEFT, true};
         case NamedKey::Right:

@@ -81,6 +81,23 @@ class ErrorTrap {
     Display* dpy_;
 };
 
+// Terminals pass Ctrl+V to their program as a character; each pastes with keys of its own:
+// xterm and rxvt the primary selection with Shift+Insert, the others the clipboard with
+// Ctrl+Shift+V. Found by the window's class or instance name (WM_CLASS), any case.
+struct TerminalPaste {
+    const char* windowClass;
+    const char* keys;
+};
+constexpr TerminalPaste kTerminalPastes[] = {
+    {"XTerm", "+{INSERT}"},   {"UXTerm", "+{INSERT}"},   {"URxvt", "+{INSERT}"},
+    {"Rxvt", "+{INSERT}"},    {"Gnome-terminal", "^+v"}, {"kgx", "^+v"},
+    {"Ptyxis", "^+v"},        {"konsole", "^+v"},        {"Xfce4-terminal", "^+v"},
+    {"Mate-terminal", "^+v"}, {"Lxterminal", "^+v"},     {"qterminal", "^+v"},
+    {"Tilix", "^+v"},         {"Terminator", "^+v"},     {"kitty", "^+v"},
+    {"Alacritty", "^+v"},     {"foot", "^+v"},           {"org.wezfurlong.wezterm", "^+v"},
+    {"st-256color", "^+v"},   {"Terminology", "^+v"},
+};
+
 double devicePixelRatio() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) return 1.0;
@@ -205,6 +222,27 @@ class X11Desktop : public Desktop {
         auto logical = [ratio](int v) { return static_cast<int>(std::lround(v / ratio)); };
         return ScreenRect{logical(x), logical(y), logical(x + static_cast<int>(width)),
                           logical(y + static_cast<int>(height))};
+    }
+
+    QString pasteKeys(WindowHandle window) override {
+        if (dpy_ && window != 0) {
+            ErrorTrap trap(dpy_);
+            XClassHint hint{};
+            if (XGetClassHint(dpy_, window, &hint)) {
+                const QString name = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
+                const QString windowClass =
+                    QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+                for (const TerminalPaste& terminal : kTerminalPastes) {
+                    const QString known = QString::fromLatin1(terminal.windowClass);
+                    if (known.compare(windowClass, Qt::CaseInsensitive) == 0 ||
+                        known.compare(name, Qt::CaseInsensitive) == 0)
+                        return QString::fromLatin1(terminal.keys);
+                }
+            }
+        }
+        return Desktop::pasteKeys(window);
     }
 
     void setPointerPos(int x, int y) override {

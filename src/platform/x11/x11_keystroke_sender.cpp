@@ -202,6 +202,8 @@ KeySym keysymOf(NamedKey key) {
             return XK_Escape;
         case NamedKey::Delete:
             return XK_Delete;
+        case NamedKey::Insert:
+            return XK_Insert;
         case NamedKey::Left:
             return XK_Left;
         case NamedKey::Right:

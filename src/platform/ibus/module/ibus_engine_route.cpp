@@ -58,7 +58,7 @@ constexpr NamedKeyCodes kNamedKeys[] = {
     {NamedKey::Enter, IBUS_KEY_Return, 28},        {NamedKey::Escape, IBUS_KEY_Escape, 1},
     {NamedKey::Delete, IBUS_KEY_Delete, 111},      {NamedKey::Left, IBUS_KEY_Left, 105},
     {NamedKey::Right, IBUS_KEY_Right, 106},        {NamedKey::Up, IBUS_KEY_Up, 103},
-    {NamedKey::Down, IBUS_KEY_Down, 108},
+    {NamedKey::Down, IBUS_KEY_Down, 108},          {NamedKey::Insert, IBUS_KEY_Insert, 110},
 };
 
 unsigned stateOf(unsigned modifiers) {
