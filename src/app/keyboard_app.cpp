@@ -503,6 +503,14 @@ void KeyboardApp::switchFrom(KeyboardSide& from) {
     if (remembered) rememberPositions();
 }
 
+void KeyboardApp::quitWhenNothingComposed() {
+    if (boardStarted_ && board_->textBox && !board_->textBox->text().isEmpty()) {
+        QTimer::singleShot(1000, [this] { quitWhenNothingComposed(); });
+        return;
+    }
+    quit();
+}
+
 void KeyboardApp::minimise(KeyboardSide& side) {
     pause(pauseFor(Paced::Minimise, side.window.isComposition()));
     // Closed, or switched to the other window, during the pause: nothing left to minimise.

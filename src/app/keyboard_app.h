@@ -82,6 +82,8 @@ class KeyboardApp {
 
     // Ends the program: nothing more is typed, also by a handler waiting in a pause.
     void quit();
+    // Quits now, or as soon as the composition board's text box is empty.
+    void quitWhenNothingComposed();
     bool closing() const { return closing_; }
 
     const Settings& settings() const { return settings_; }

@@ -4,6 +4,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 #include "app/keyboard_app.h"
 #include "app/options.h"
@@ -45,7 +50,8 @@ int startAtLoginAsked(const qelvan::Options& options) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+// The keyboard, until it ends; restart is set when it should start again at once.
+int runKeyboard(int argc, char* argv[], bool& restart) {
     qelvan::chooseToolkitPlatform();
     // Without a display the toolkit would abort: --help, --version and a wrong option still
     // answer (over ssh, in scripts, in package checks), and a start says why in one line.
@@ -138,5 +144,34 @@ int main(int argc, char* argv[]) {
             tell(notice);
     }
     keyboard.desktop().setNoticeHandler(tell);
+    // A screen reader turned on after the keyboard started and the toolkit did not follow: the
+    // keyboard starts again, within its reach, once nothing is being composed on the board.
+    qelvan::watchAssistiveTechnology(&app, [&keyboard, &restart] {
+        std::fprintf(stderr, "qelvan: a screen reader started; starting again for it\n");
+        restart = true;
+        keyboard.quitWhenNothingComposed();
+    });
     return app.exec();
+}
+
+int main(int argc, char* argv[]) {
+    // The toolkit takes its own options out of argv: a copy to start again with.
+    std::vector<std::string> arguments(argv, argv + argc);
+    bool restart = false;
+    const int status = runKeyboard(argc, argv, restart);
+#ifdef Q_OS_LINUX
+    if (restart) {
+        // Everything is closed now (the keymap restored, the lock freed): the same program
+        // again, with the toolkit's accessibility on from the start.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        std::vector<char*> again;
+        for (std::string& a : arguments) again.push_back(a.data());
+        again.push_back(nullptr);
+        execv("/proc/self/exe", again.data());
+        std::perror("qelvan: cannot start again");
+    }
+#else
+    (void)restart;
+#endif
+    return status;
 }

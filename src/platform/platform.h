@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/desktop.h"
@@ -22,5 +24,8 @@ std::unique_ptr<Desktop> createSystemDesktop();
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender();
 // The user's entry for starting the keyboard at login.
 std::unique_ptr<LoginStart> createLoginStart();
+// Calls unreached once when a screen reader turns accessibility on for the session later and
+// the toolkit stays unreachable for it; it lasts as long as owner.
+void watchAssistiveTechnology(QObject* owner, std::function<void()> unreached);
 
 }  // namespace qelvan
