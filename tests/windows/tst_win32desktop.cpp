@@ -229,18 +229,18 @@ TEST_F(Win32DesktopTest, TypesCharactersEditKeysAndShortcuts) {
             << "after " << sequence.toStdString() << ": '" << edit->toPlainText().toStdString()
             << "', want '" << want.toStdString() << "'";
     };
-    typed(u"中文&{+}{{}{}}"_qs, u"中文&+{}"_qs);
+    typed(QStringLiteral("中文&{+}{{}{}}"), QStringLiteral("中文&+{}"));
     // Beyond the Basic Multilingual Plane: U+20BB7, two UTF-16 units. On its own: Qt hands such
     // a pair to the widget at once, ahead of the keys before it that are still queued.
     const QString beyond = QString::fromUcs4(U"\U00020BB7");
-    typed(beyond, u"中文&+{}"_qs + beyond);
-    typed(u"+a{LEFT}{LEFT}{BS}{DEL}{RIGHT}x"_qs, u"中文&+{Ax"_qs);
-    typed(u"{TAB}b{ENTER}c"_qs, u"中文&+{Ax\tb\nc"_qs);
-    typed(u"{LEFT}{UP}y"_qs, u"y中文&+{Ax\tb\nc"_qs);
-    typed(u"{DOWN}{RIGHT}+{LEFT}+{LEFT}z"_qs, u"y中文&+{Ax\tbz"_qs);
-    typed(u"^a{DEL}"_qs, QString());
-    QGuiApplication::clipboard()->setText(u"天下"_qs);
-    typed(u"^(v)^v"_qs, u"天下天下"_qs);
+    typed(beyond, QStringLiteral("中文&+{}") + beyond);
+    typed(QStringLiteral("+a{LEFT}{LEFT}{BS}{DEL}{RIGHT}x"), QStringLiteral("中文&+{Ax"));
+    typed(QStringLiteral("{TAB}b{ENTER}c"), QStringLiteral("中文&+{Ax\tb\nc"));
+    typed(QStringLiteral("{LEFT}{UP}y"), QStringLiteral("y中文&+{Ax\tb\nc"));
+    typed(QStringLiteral("{DOWN}{RIGHT}+{LEFT}+{LEFT}z"), QStringLiteral("y中文&+{Ax\tbz"));
+    typed(QStringLiteral("^a{DEL}"), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("天下"));
+    typed(QStringLiteral("^(v)^v"), QStringLiteral("天下天下"));
 }
 
 // The Run key's command line comes back, split as Windows splits it, as the same words; and
