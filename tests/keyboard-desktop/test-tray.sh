@@ -41,16 +41,19 @@ eval "$(xdotool getwindowgeometry --shell "$direct")"
 xdotool mousemove $((X + 544)) $((Y + 16)); sleep 0.2; xdotool click 1   # minimise
 expect_shown no "minimise did not hide the window"
 
-# The tray icon is the keyboard's other visible window, inside the tray.
-icon=
-for _ in $(seq 30); do
-    icon=$(xdotool search --onlyvisible --classname '^qelvan$' | grep -v "^$direct\$" | head -n1)
-    [ -n "$icon" ] && break
-    sleep 0.1
-done
-[ -n "$icon" ] || fail "no tray icon"
-eval "$(xdotool getwindowgeometry --shell "$icon")"
-ix=$((X + WIDTH / 2)) iy=$((Y + HEIGHT / 2))
+# The tray icon is the keyboard's other visible window, inside the tray; ix, iy its middle.
+find_icon() {
+    icon=
+    for _ in $(seq 30); do
+        icon=$(xdotool search --onlyvisible --classname '^qelvan$' | grep -v "^$direct\$" | head -n1)
+        [ -n "$icon" ] && break
+        sleep 0.1
+    done
+    [ -n "$icon" ] || fail "no tray icon $1"
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    ix=$((X + WIDTH / 2)) iy=$((Y + HEIGHT / 2))
+}
+find_icon "after minimising"
 tray_click() { xdotool mousemove "$ix" "$iy"; sleep 0.4; xdotool click "$1"; sleep 0.4; }
 
 tray_click 1
@@ -94,15 +97,7 @@ for _ in $(seq 50); do shown || break; sleep 0.1; done
 qpid=$!
 find_direct
 # And chosen again in its menu, it no longer starts at login.
-icon=
-for _ in $(seq 30); do
-    icon=$(xdotool search --onlyvisible --classname '^qelvan$' | grep -v "^$direct\$" | head -n1)
-    [ -n "$icon" ] && break
-    sleep 0.1
-done
-[ -n "$icon" ] || fail "no tray icon after the start at login"
-eval "$(xdotool getwindowgeometry --shell "$icon")"
-ix=$((X + WIDTH / 2)) iy=$((Y + HEIGHT / 2))
+find_icon "after the start at login"
 tray_click 3; sleep 0.3; xdotool key l
 for _ in $(seq 30); do [ -e "$entry" ] || break; sleep 0.1; done
 [ ! -e "$entry" ] || fail "開機時啟動 chosen again left the entry"

@@ -10,8 +10,8 @@ using namespace qelvan;
 
 namespace {
 
-// The file's Exec value, read back as the Desktop Entry Specification has launchers do: the
-// string's escapes first, then %%, then the words with their quoting.
+// The file's Exec value, read back as launchers of desktop files read it: the string's
+// escapes first, then %%, then the words with their quoting.
 QStringList execWords(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};

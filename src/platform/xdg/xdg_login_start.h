@@ -18,8 +18,8 @@ class XdgLoginStart : public LoginStart {
     bool turnOff() override;
     QString place() const override { return path_; }
 
-    // The entry's Exec value for the command: every argument quoted as the Desktop Entry
-    // Specification says, so that no character of a path can change what is run.
+    // The entry's Exec value for the command: every argument quoted the way launchers of
+    // desktop files unquote it, so that no character of a path can change what is run.
     static QString execValue(const QString& program, const QStringList& arguments);
 
   private:
