@@ -56,12 +56,25 @@ def keyboard_windows():
 
 
 def controls(window):
+    """The window's controls, the cells of the grid's table among them."""
     out = []
     for i in range(window.get_child_count()):
         c = window.get_child_at_index(i)
-        if c is not None:
+        if c is None:
+            continue
+        if c.get_role() == Atspi.Role.TABLE:
+            out.extend(controls(c))
+        else:
             out.append(c)
     return out
+
+
+def grid(window):
+    tables = [window.get_child_at_index(i) for i in range(window.get_child_count())]
+    tables = [t for t in tables if t is not None and t.get_role() == Atspi.Role.TABLE]
+    if len(tables) != 1:
+        fail("%d tables in the window, not the grid alone" % len(tables))
+    return tables[0]
 
 
 def extents(node):
@@ -99,6 +112,15 @@ def check(board):
         fail("%d cells" % len(cells))
     if len(labels) != 1:
         fail("%d labels for the title" % len(labels))
+    table = grid(window)
+    rows, columns = table.get_n_rows(), table.get_n_columns()
+    if (rows, columns) != (7, 6):
+        fail("the grid is a table of %d rows and %d columns" % (rows, columns))
+    for r in range(rows):
+        for c in range(columns):
+            at = table.get_accessible_at(r, c)
+            if at is None or extents(at) != extents(cells[r * 6 + c]):
+                fail("the table's cell at row %d, column %d is not cell %d" % (r, c, r * 6 + c))
     for c in buttons + labels:
         x, y, w, h = extents(c)
         if not (wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh and w > 0):
