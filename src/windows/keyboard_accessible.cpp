@@ -419,18 +419,17 @@ class WindowAccessible : public QAccessibleWidget {
         const int p = placedIndexOf(control);
         return p < 0 ? nullptr : this->control(p);
     }
-    // A cell that shows something new is another object to a client: it reads its name afresh,
-    // without being told of the change. A hover that fills the grid thus tells nothing for its
-    // cells, where telling each renamed cell cost a screen reader 42 events at every hover.
-    bool renewedCell(const ControlButton& control) {
+    // A control called by a new name is another object to a client: one that kept what it
+    // read of it reads it afresh, and a screen reader's mouse review, which says nothing again
+    // for the object it said last, says the toggle's new name when the pointer moves on it.
+    // (The title keeps its name.)
+    void renew(const ControlButton& control) {
         const int p = placedIndexOf(control);
-        if (p < 0 || window_->controls()[std::size_t(p)].ref.kind != ControlRef::Kind::Cell)
-            return false;
-        if (std::size_t(p) < ids_.size() && ids_[std::size_t(p)]) {
-            QAccessible::deleteAccessibleInterface(ids_[std::size_t(p)]);
-            ids_[std::size_t(p)] = 0;
-        }
-        return true;
+        if (p < 0 || std::size_t(p) >= ids_.size() || !ids_[std::size_t(p)]) return;
+        const ControlRef ref = window_->controls()[std::size_t(p)].ref;
+        if (ref.kind == ControlRef::Kind::Single && control.spokenName().isEmpty()) return;
+        QAccessible::deleteAccessibleInterface(ids_[std::size_t(p)]);
+        ids_[std::size_t(p)] = 0;
     }
 
   private:
@@ -514,6 +513,12 @@ QAccessibleInterface* gridOf(KeyboardWindow* window) {
     return w ? w->grid() : nullptr;
 }
 
+bool isCellOrKey(const KeyboardWindow& window, const ControlButton& control) {
+    for (const KeyboardWindow::Placed& p : window.controls())
+        if (p.control == &control) return p.ref.kind != ControlRef::Kind::Single;
+    return false;
+}
+
 QAccessibleInterface* childFor(QWidget* surface, const ControlButton& control) {
     auto* window = qobject_cast<KeyboardWindow*>(surface);
     if (!window) return nullptr;
@@ -537,12 +542,21 @@ void makeKeyboardAccessible(KeyboardWindow* window) {
     if (QAccessible::isActive()) windowAccessible(window);
 }
 
+void windowShown(KeyboardWindow* window) {
+    // A client that met the window hidden keeps it as not visible: AT-SPI tells a window shown
+    // again as "showing", never as "visible", and a screen reader looks only among windows
+    // that are both. Shown, the window is a new object, and so is each of its controls.
+    if (WindowAccessible* made = madeFor(window))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 void controlNameChanged(QWidget* surface, const ControlButton& control) {
-    // A renamed cell is a new object, made when asked for; only where one was made already.
     auto* window = qobject_cast<KeyboardWindow*>(surface);
-    if (WindowAccessible* made = madeFor(window); made && made->renewedCell(control)) return;
-    // Names change at every hover: nothing is made for them while no client listens.
-    if (!QAccessible::isActive()) return;
+    // Only where an interface was made already: none is made while no client listens.
+    if (WindowAccessible* made = madeFor(window)) made->renew(control);
+    // A renamed cell or key tells nothing: a hover renames 42 cells, a board switch 121 keys,
+    // and a screen reader would work through an event for each before it said the next thing.
+    if (!window || isCellOrKey(*window, control) || !QAccessible::isActive()) return;
     if (QAccessibleInterface* child = childFor(surface, control)) {
         // The title keeps its name: what it shows is its description.
         QAccessibleEvent event(child, child->role() == QAccessible::StaticText

@@ -16,6 +16,9 @@ void installKeyboardAccessibility();
 // made an interface of its own for it while it was built.
 void makeKeyboardAccessible(KeyboardWindow* window);
 
+// The window is being shown: a client reads it and its controls afresh.
+void windowShown(KeyboardWindow* window);
+
 // A control changed what its name says, or was picked out or let go by switch scanning: told
 // to assistive technology when one listens.
 void controlNameChanged(QWidget* surface, const ControlButton& control);

@@ -99,4 +99,8 @@ settle 0.3
 xdotool click 3
 settle 0.8
 python3 "$client" check board || fail "the composition board as AT-SPI sees it"
+# What stands under the pointer, found as a screen reader's mouse review finds it.
+read -r sx sy < <(python3 "$client" where 發送)
+found=$(python3 "$client" at "$sx" "$sy")
+[ "$found" = 發送 ] || fail "at Send on the composition board a client finds '$found'"
 echo PASS

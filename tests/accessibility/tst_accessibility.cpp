@@ -182,9 +182,9 @@ TEST(Accessibility, OnlyTheShownWindowIsUnderThePointer) {
     }
 }
 
-// The cells stand in a table of six columns and seven rows, numbered along the rows. A cell that
-// shows something new is a new object to a client, so that one that kept what it read of the
-// old cell cannot read it again; the hover tells nothing for each renamed cell.
+// The cells stand in a table of six columns and seven rows, numbered along the rows. A cell or a
+// key that shows something new is a new object to a client, so that one that kept what it read
+// of the old one cannot read it again; nothing is told for each renamed one.
 TEST(Accessibility, TheCellsAreATableAndARenamedCellIsANewObject) {
     TestKeyboard kb;
     writeTables(kb);
@@ -239,6 +239,25 @@ TEST(Accessibility, TheCellsAreATableAndARenamedCellIsANewObject) {
     }
     EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), "人");
     EXPECT_EQ(QAccessible::uniqueId(childOf(w, w.key(10))), keyId);
+
+    // A board switch renames the keys: the same holds for them.
+    std::vector<Kept> keys;
+    for (int k = 0; k < kKeyCount; ++k)
+        keys.push_back({QAccessible::uniqueId(childOf(w, w.key(k))), w.key(k).caption()});
+    click(*w.control(ControlId::SchemeToggle));
+    int renamed = 0;
+    for (int k = 0; k < kKeyCount; ++k) {
+        QAccessibleInterface* key = childOf(w, w.key(k));
+        const Kept& before = keys[std::size_t(k)];
+        const bool same = w.key(k).caption() == before.name;
+        renamed += !same;
+        EXPECT_EQ(QAccessible::uniqueId(key) == before.id, same) << k;
+        if (!same) {
+            EXPECT_EQ(QAccessible::accessibleInterface(before.id), nullptr) << k;
+        }
+    }
+    EXPECT_GT(renamed, 0);
+    EXPECT_LT(renamed, kKeyCount);
 }
 
 // A key is called by what it holds, spelled out where its caption is cut or abbreviated (the
@@ -323,8 +342,11 @@ TEST(Accessibility, TheTogglesAreCalledByWords) {
         EXPECT_EQ(nameOf(scheme), "部首") << what;
         EXPECT_FALSE(checkedOf(level)) << what;
         EXPECT_FALSE(checkedOf(scheme)) << what;
+        const QAccessible::Id levelBefore = QAccessible::uniqueId(childOf(w, level));
         click(level);
         click(scheme);
+        // Called by a new name, a new object: a screen reader says it when the pointer moves.
+        EXPECT_NE(QAccessible::uniqueId(childOf(w, level)), levelBefore) << what;
         EXPECT_EQ(nameOf(level), "二級") << what;
         EXPECT_EQ(nameOf(scheme), QString::fromUtf8(c.phonetic)) << what;
         EXPECT_TRUE(checkedOf(level)) << what;
