@@ -19,7 +19,9 @@ pkgs="$pkgs libibus-1.0-dev ibus ibus-wayland gir1.2-ibus-1.0 gnome-shell kwin-w
       gir1.2-gtk-4.0 python3-gi dbus-daemon libglib2.0-bin"
 # Accessibility: the AT-SPI bus and a client for the desktop test of the keyboard's controls;
 # the Orca screen reader, with speech-dispatcher and espeak-ng, for the test of what it says.
-pkgs="$pkgs at-spi2-core gir1.2-atspi-2.0 orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
+# libspeechd for the keyboard's own speech (auditory scanning).
+pkgs="$pkgs at-spi2-core gir1.2-atspi-2.0 orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+      libspeechd-dev"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -91,6 +91,22 @@ QString spokenKeyName(const QString& caption, const QString& hint) {
     return first.captured(1) + first.captured(2);
 }
 
+// What a control is called, read aloud by a screen reader and by auditory scanning.
+QString controlName(const KeyboardWindow& window, const KeyboardWindow::Placed& placed) {
+    const ControlRef ref = placed.ref;
+    const ControlButton& control = *placed.control;
+    switch (ref.kind) {
+        case ControlRef::Kind::Cell:
+            return control.caption();  // the text it types
+        case ControlRef::Kind::Key:
+            return spokenKeyName(control.caption(), window.hintOf(ref));
+        case ControlRef::Kind::Single:
+            break;
+    }
+    if (!control.spokenName().isEmpty()) return control.spokenName();
+    return baseName(ref.id(), window.isComposition());
+}
+
 constexpr int kGridColumns = 6;
 constexpr int kGridRows = kCellCount / kGridColumns;
 
@@ -211,20 +227,7 @@ class ControlAccessible : public QAccessibleInterface,
         const ControlRef ref = placed().ref;
         return ref.kind == ControlRef::Kind::Single && ref.id() == ControlId::Title;
     }
-    QString name() const {
-        const ControlRef ref = placed().ref;
-        const ControlButton& control = *placed().control;
-        switch (ref.kind) {
-            case ControlRef::Kind::Cell:
-                return control.caption();  // the text it types
-            case ControlRef::Kind::Key:
-                return spokenKeyName(control.caption(), window_->hintOf(ref));
-            case ControlRef::Kind::Single:
-                break;
-        }
-        if (!control.spokenName().isEmpty()) return control.spokenName();
-        return baseName(ref.id(), window_->isComposition());
-    }
+    QString name() const { return controlName(*window_, placed()); }
     // The hover hint; a key's with its place on the keyboard, 1 to 121, after it; the title's:
     // what it shows.
     QString description() const {
@@ -540,6 +543,13 @@ void makeKeyboardAccessible(KeyboardWindow* window) {
     installKeyboardAccessibility();
     // Only where an interface was made already: none is made while no client listens.
     if (QAccessible::isActive()) windowAccessible(window);
+}
+
+QString spokenName(KeyboardWindow& window, DwellTarget target) {
+    const ControlButton& control = window.controlOf(target);
+    for (const KeyboardWindow::Placed& p : window.controls())
+        if (p.control == &control) return controlName(window, p);
+    return {};
 }
 
 void windowShown(KeyboardWindow* window) {
