@@ -1,6 +1,7 @@
 // Speech through the system's speech (SAPI), with a Chinese voice where one is installed.
-#include <sapi.h>
 #include <windows.h>
+// SAPI's header needs the Windows types first.
+#include <sapi.h>
 
 #include "platform/speech.h"
 
