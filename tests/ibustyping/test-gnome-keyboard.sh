@@ -8,8 +8,9 @@
 # application received and that the user's IBus engine is back afterwards; a pick, a phrase,
 # Backspace and Enter into a native Qt 6 application with QT_IM_MODULE=ibus; a pick and Enter
 # into an X11 application (typed over XTest); a pick into a composition half-typed with real
-# keys, which survives it; picks never change the user's engine, and a keyboard killed right
-# after a click leaves it in place at once. Then, through the
+# keys, which survives it; picks never change the user's engine, IBus's emoji chooser gets its
+# name back after a pause in typing, and a keyboard killed right after a click leaves the
+# user's engine in place at once. Then, through the
 # driver: a Qt application with QT_IM_MODULE=ibus gets text, one without it makes the
 # keyboard say once that nothing took the text; 1,000 distinct CJK characters, some beyond the BMP, arrive complete and in order; a
 # keyboard killed in the middle of its sends leaves the user's engine back at its next start;
@@ -57,6 +58,21 @@ engine_kept() {
         fail "$2: the global engine changed to: $changes"
 }
 
+# IBus's emoji chooser (started by IBus) owns the panel extension name again, alone: the
+# keyboard gave it back after a pause in typing, or by ending. Without a chooser, nothing to see.
+chooser_back() {
+    local owners i
+    pgrep -u "$(id -u)" -f ibus-extension-gtk3 >/dev/null || return 0
+    for ((i = 0; i < 100; i++)); do
+        owners=$(gdbus call --address "$(ibus address)" --dest org.freedesktop.DBus \
+            --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.ListQueuedOwners \
+            org.freedesktop.IBus.Panel.Extension.Emoji 2>/dev/null)
+        [ "$(grep -o "'" <<<"$owners" | wc -l)" = 2 ] && break
+        sleep 0.1
+    done
+    [ "$(grep -o "'" <<<"$owners" | wc -l)" = 2 ] && pass "the emoji chooser has the panel extension name back $1" ||
+        fail "the panel extension name's owners $1: $owners"
+}
 # A real key on the shell's virtual keyboard (run-gnome.sh made it), by Clutter's name for it.
 real_key() {
     eval_js "const {Clutter, GLib} = imports.gi; const k = global._qelvanKeyboard;
@@ -191,6 +207,7 @@ changes=$(grep -v '^key ' "$work/compose.err" | cut -d' ' -f2- | tr '\n' '|')
 [ "$text" = "中你" ] && pass "chewing's composition ㄋㄧ survived the pick: $changes" ||
     fail "the field received '$text' after the changes $changes; want 中你 (the pick, then chewing's 你)"
 grep -q '[ㄅ-ㄩˇˊˋ˙]' <<<"$changes" && fail "raw bopomofo reached the field: $changes"
+chooser_back "a moment after the last pick, the keyboard still running"
 
 # A native Qt 6 application with QT_IM_MODULE=ibus (IBus's own client there): a pick, a
 # phrase, Backspace and Enter.
@@ -248,22 +265,7 @@ now=$(ibus engine)
 [ "$now" = "$user_engine" ] && pass "killed right after a click: the global engine is $user_engine at once" ||
     fail "killed right after a click: the global engine is '$now', not $user_engine"
 engine_kept "$mark" "a click and a kill"
-ibus_call() {
-    gdbus call --address "$(ibus address)" --dest org.freedesktop.DBus \
-        --object-path /org/freedesktop/DBus --method "org.freedesktop.DBus.$1" \
-        org.freedesktop.IBus.Panel.Extension.Emoji 2>/dev/null
-}
-chooser=$(pgrep -u "$(id -u)" -f ibus-extension-gtk3 | head -n1)
-if [ -n "$chooser" ]; then
-    owners=
-    for _ in $(seq 50); do
-        owners=$(ibus_call ListQueuedOwners)
-        [ "$(grep -o "'" <<<"$owners" | wc -l)" = 2 ] && break
-        sleep 0.1
-    done
-    [ "$(grep -o "'" <<<"$owners" | wc -l)" = 2 ] && pass "the chooser has the panel extension name back: $owners" ||
-        fail "the panel extension name's owners after the kill: $owners"
-fi
+chooser_back "after the kill"
 
 [ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; }
 
