@@ -14,9 +14,10 @@ pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli vali
 pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxkbcommon-dev"
 # GNOME and KDE Plasma: libibus for the IBus route into native applications; a headless
 # gnome-shell (it starts IBus itself) and KWin with IBus's Wayland frontend, GTK 4 through
-# Python's introspection as a native target, for its tests.
+# Python's introspection as a native target, and ibus-chewing as the user's own engine beside
+# the keyboard, for its tests.
 pkgs="$pkgs libibus-1.0-dev ibus ibus-wayland gir1.2-ibus-1.0 gnome-shell kwin-wayland
-      gir1.2-gtk-4.0 python3-gi dbus-daemon libglib2.0-bin"
+      gir1.2-gtk-4.0 python3-gi dbus-daemon libglib2.0-bin ibus-chewing"
 # Accessibility: the AT-SPI bus and a client for the desktop test of the keyboard's controls;
 # the Orca screen reader, with speech-dispatcher and espeak-ng, for the test of what it says.
 # libspeechd for the keyboard's own speech (auditory scanning).

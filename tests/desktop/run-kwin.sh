@@ -2,22 +2,28 @@
 # run-kwin.sh: runs a command in a private headless KWin session (Wayland) of its own, with
 # IBus and its Wayland frontend as KWin's input method, as KDE Plasma users set it up.
 #
-#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--no-input-method] COMMAND [ARGS...]
+#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--ibus-engine NAME] [--no-input-method]
+#                             COMMAND [ARGS...]
 #
 # Starts a session bus, ibus-daemon (with the component FILE added to the ones it reads from
-# /usr/share/ibus/component, and xkb:us::eng as the user's engine), then kwin_wayland
+# /usr/share/ibus/component, and xkb:us::eng, or the engine NAME, as the user's engine), then kwin_wayland
 # --virtual (1280x800) with XWayland on sockets made here and /usr/libexec/ibus-wayland as its
 # input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root). kwin_wayland carries a file
 # capability these sandboxes cannot grant, so a plain copy of it runs. Runs COMMAND as that
 # user with WAYLAND_DISPLAY, DISPLAY, IBUS_ADDRESS, XDG_RUNTIME_DIR, HOME and
 # DBUS_SESSION_BUS_ADDRESS set. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE)
-# when kwin_wayland, IBus, its Wayland frontend or XWayland is not installed, 1 when the
+# when kwin_wayland, IBus, its Wayland frontend, XWayland or the engine is not installed, 1 when the
 # session does not start.
 set -u
 
 component=
 if [ "${1:-}" = --ibus-component ]; then
     component=$2
+    shift 2
+fi
+engine=xkb:us::eng
+if [ "${1:-}" = --ibus-engine ]; then
+    engine=$2
     shift 2
 fi
 input_method=/usr/libexec/ibus-wayland
@@ -29,6 +35,8 @@ skip() { echo "run-kwin: $1 is not installed; skipping (tools/install-deps.sh in
 command -v kwin_wayland >/dev/null || skip "kwin_wayland (kwin-wayland)"
 command -v ibus-daemon >/dev/null || skip "ibus-daemon (ibus)"
 [ -x /usr/libexec/ibus-wayland ] || skip "ibus-wayland"
+[[ $engine == xkb:* ]] || grep -qs "<name>$engine</name>" /usr/share/ibus/component/*.xml ||
+    skip "the IBus engine $engine (ibus-$engine)"
 command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
 command -v dbus-daemon >/dev/null || skip dbus-daemon
 if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-component FILE] COMMAND [ARGS...]" >&2; exit 2; fi
@@ -139,7 +147,9 @@ ibus_wayland() {
 }
 [ -z "$input_method" ] || wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
 # The user's engine (ibus also sets the X keymap, so once XWayland runs).
-wait_for 50 "${as_user[@]}" ibus engine xkb:us::eng || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
+wait_for 50 "${as_user[@]}" ibus engine "$engine" || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
+user_engine() { [ "$("${as_user[@]}" ibus engine 2>/dev/null)" = "$engine" ]; }
+wait_for 50 user_engine || { echo "run-kwin: IBus did not take $engine" >&2; exit 1; }
 
 # The command, with its file arguments where the user can read them.
 run_as_session_user "$@"

@@ -1,10 +1,12 @@
 // Types into the application in front on GNOME and KDE Plasma: an X11 application under
-// XWayland (the X11 active window is one) over XTest as on X11, a native one through IBus.
+// XWayland (the X11 active window is one) over XTest as on X11, a native one through IBus:
+// characters as text, the other keys as keys.
 // Ctrl+V of text this program put on the clipboard is committed as that text, whole: the
 // native application may not see an X11 client's clipboard, and a commit needs no key.
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <utility>
 
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
@@ -26,14 +28,28 @@ class IbusKeystrokeSender : public KeystrokeSender {
     }
 
   protected:
+    // Characters go as text, which leaves the user's engine alone; the rest as keys, in the
+    // order given.
     void type(const std::vector<KeyAction>& actions) override {
         if (auto text = ownPaste(actions)) {
-            std::vector<KeyAction> characters;
-            for (uint c : text->toUcs4()) characters.push_back(KeyAction::ofCharacter(c));
-            route_->type(characters);
+            route_->commitText(*text);
             return;
         }
-        route_->type(actions);
+        QString text;
+        std::vector<KeyAction> keys;
+        for (const KeyAction& action : actions) {
+            const bool plain = action.kind == KeyAction::Kind::Character &&
+                               !(action.modifiers & (ControlModifier | AltModifier));
+            if (plain) {
+                if (!keys.empty()) route_->forwardKeys(std::exchange(keys, {}));
+                text += characterText(action.character);
+            } else {
+                if (!text.isEmpty()) route_->commitText(std::exchange(text, {}));
+                keys.push_back(action);
+            }
+        }
+        if (!keys.empty()) route_->forwardKeys(keys);
+        if (!text.isEmpty()) route_->commitText(text);
     }
 
   private:
