@@ -26,8 +26,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # The keyboard's window, found within 20 s of the start of the program, is the keyboard's (any
-# other size is the message box of a table error); its close button is clicked. Sets X and Y.
-keyboard_shows_then_close() {
+# other size is the message box of a table error). Sets X and Y, its place.
+keyboard_shows() {
     local id=""
     for _ in $(seq 200); do
         id=$(xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | head -n1 || true)
@@ -38,8 +38,8 @@ keyboard_shows_then_close() {
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$id")"
     [ "$WIDTH $HEIGHT" = "575 213" ] || { echo "FAIL: a ${WIDTH}x$HEIGHT window" >&2; return 1; }
-    xdotool mousemove $((X + 560)) $((Y + 16)) sleep 0.2 click 1  # the close button
 }
+close_keyboard() { xdotool mousemove $((X + 560)) $((Y + 16)) sleep 0.2 click 1; }
 
 # The program from the zip, unpacked alone, starts on the bundled tables and closes.
 smoke_test_zip() {
@@ -49,7 +49,8 @@ smoke_test_zip() {
     cmake -E chdir "$dir" cmake -E tar xf "$build/qelvan-windows.zip"
     (cd "$dir/qelvan" && exec wine qelvan.exe) >"$dir/qelvan.log" 2>&1 &
     pid=$!
-    keyboard_shows_then_close || { kill "$pid"; return 1; }
+    keyboard_shows || { kill "$pid"; return 1; }
+    close_keyboard
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then echo "FAIL: close did not end it" >&2; kill "$pid"; return 1; fi
     rm -rf "$dir"
@@ -129,10 +130,13 @@ test_installer() (
         *) fail "start at login: the Run value is '$got'" ;;
     esac
 
-    # The keyboard, started as from the Start menu, shows on the bundled tables and ends at its
-    # close button.
+    # The keyboard, started as from the Start menu, shows on the bundled tables; while it runs,
+    # an install over it fails and leaves it as it was; it ends at its close button.
     wine start /unix "$shortcut" >"$tmp/qelvan.log" 2>&1
-    keyboard_shows_then_close || fail "the keyboard from the shortcut"
+    keyboard_shows || fail "the keyboard from the shortcut"
+    ! wine "$build/qelvan-windows-setup.exe" /S || fail "an install over the running keyboard did not fail"
+    diff -r -x uninstall.exe "$stage" "$instdir" >/dev/null || fail "an install over the running keyboard changed files"
+    close_keyboard
     all_ended "the keyboard after its close button"
     cp "$settings" "$tmp/settings"  # as the keyboard left them
 
