@@ -77,7 +77,7 @@ test_installer() (
     # the keyboard included, has ended (a minute at most).
     all_ended() { timeout 60 wineserver -w || fail "$1: still running after a minute"; }
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-installer.XXXXXX")
-    trap 'wineserver -k 2>/dev/null || true; rm -rf "$tmp"' EXIT
+    trap 'wineserver -k 2>/dev/null || true; rm -rf "$tmp" "$WINEPREFIX"' EXIT  # 700 MB
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
     stage=$build/src/zip-stage/qelvan
 
