@@ -82,6 +82,8 @@ for deb in "$out"/full/*.deb; do
 done
 
 mv "$out"/full/*.deb "$out"/full/*.dsc "$out"/full/*.tar.* "$out"/full/*.changes "$out"/full/*.buildinfo "$out/"
+mv "$out/full/build.log" "$out/build.log" && mv "$out/nocheck/build.log" "$out/build-nocheck.log"
+rm -rf "$out/full" "$out/nocheck" "$out/source.tar"   # the build trees, some 700 MB
 ls -l "$out"/*.deb "$out"/*.dsc "$out"/*.tar.* | awk '{ print $5, $NF }'
 echo "$tree" >"$out/tree"
 echo "PASS"
