@@ -7,8 +7,10 @@ pkgs="cmake g++ pkg-config qt6-base-dev qt6-svg-dev libx11-dev libxtst-dev libgt
       xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming yad xterm trayer
       bzip2 unicode-data rime-essay rime-data-luna-pinyin rime-data-terra-pinyin clang libclang-rt-dev
       rime-data-jyut6ping3 fontconfig
-      dpkg-dev desktop-file-utils icoutils"
-pkgs="$pkgs lintian appstream"  # the package checks: lintian, appstreamcli validate
+      desktop-file-utils icoutils"
+# The Debian packages: dpkg-buildpackage, debhelper and fakeroot build them (debian/); lintian,
+# appstreamcli validate and desktop-file-validate check them.
+pkgs="$pkgs dpkg-dev debhelper fakeroot lintian appstream"
 # Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and
 # Weston with XWayland, Qt's Wayland platform and xkbcommon for its tests.
 pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxkbcommon-dev"
