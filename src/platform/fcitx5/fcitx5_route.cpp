@@ -19,6 +19,9 @@ constexpr int kCallTimeoutMs = 3000;
 // goes by the input method's own protocol: text after a key waits so that the application
 // handles the key first (the same wait as IBus's route).
 constexpr auto kKeySettle = std::chrono::milliseconds(60);
+// Calls on their way at once: a burst waits in the queue, where its text joins into one
+// commit, instead of filling the bus's limit of calls awaiting replies.
+constexpr int kMaxInFlight = 4;
 
 // X key codes (evdev codes + 8): gnome-shell drops a forwarded key without its code.
 constexpr unsigned kX = 8;
@@ -106,7 +109,7 @@ void Fcitx5Route::type(const std::vector<KeyAction>& actions) {
 }
 
 void Fcitx5Route::handOver() {
-    while (!queue_.empty() && !settling_) {
+    while (!queue_.empty() && !settling_ && inFlight_ < kMaxInFlight) {
         const Item item = queue_.front();
         if (!item.text.isEmpty()) {
             const auto settled = lastKey_ + kKeySettle;
@@ -140,6 +143,8 @@ void Fcitx5Route::call(const QString& method, const QVariantList& arguments) {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<bool> reply = *w;
         w->deleteLater();
+        if (reply.isError())
+            qWarning("qelvan: fcitx5's addon: %s", qPrintable(reply.error().message()));
         answered(reply.isValid() && reply.value(), reply.isError());
     });
 }
@@ -151,6 +156,7 @@ void Fcitx5Route::answered(bool taken, bool failed) {
     } else if (!taken) {
         notice(Trouble::NothingTakesText);
     }
+    handOver();
 }
 
 void Fcitx5Route::notice(Trouble kind) {

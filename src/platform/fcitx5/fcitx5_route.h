@@ -26,8 +26,8 @@ Fcitx5State probeFcitx5(const QDBusConnection& bus);
 // Typing into the input context fcitx5 has focused, through the keyboard's addon
 // (src/platform/fcitx5/addon): text is committed and keys forwarded by the user's own fcitx5,
 // whose input method and composition stay as they are. The calls are asynchronous, in order
-// on one connection; text after a key waits a moment so that the application handles the key
-// first. Every call forbids starting fcitx5. Used from the main thread.
+// on one connection, a few on their way at once; text after a key waits a moment so that the
+// application handles the key first. Every call forbids starting fcitx5. Used from the main thread.
 class Fcitx5Route : public QObject {
     Q_OBJECT
   public:
