@@ -135,6 +135,8 @@ EOF2
     system_addons=$(dirname "$(ls /usr/lib/*/fcitx5/libchewing.so | head -n1)")
     export FCITX_ADDON_DIRS="$work/fcitx5/addon-lib:$system_addons"
     export XDG_DATA_DIRS="$work/fcitx5:/usr/local/share:/usr/share"
+    # KWin 6 gives fake input (the tests' pointer) only past its permission checks.
+    export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
 else
 # IBus first (KWin's input method connects to it); it must keep a parent.
 "${as_user[@]}" ibus-daemon --panel disable --xim=false >"$work/ibus.log" 2>&1 &
