@@ -20,6 +20,8 @@ pkgs="$pkgs libibus-1.0-dev ibus ibus-wayland gir1.2-ibus-1.0 gnome-shell kwin-w
 # fcitx5: its development files for the keyboard's fcitx5 addon; fcitx5 itself with a
 # Traditional Chinese engine (chewing) as the user's input method of the KWin desktop test.
 pkgs="$pkgs libfcitx5core-dev libfcitx5utils-dev fcitx5-modules-dev fcitx5 fcitx5-chewing"
+# KWin's fake input protocol, for the tests' client of the compositor's own pointer and keys.
+pkgs="$pkgs plasma-wayland-protocols"
 # Accessibility: the AT-SPI bus and a client for the desktop test of the keyboard's controls.
 pkgs="$pkgs at-spi2-core gir1.2-atspi-2.0"
 missing=""

@@ -14,7 +14,7 @@
 # DBUS_SESSION_BUS_ADDRESS set. With --fcitx5 the user's input method is fcitx5 instead (no
 # IBus): KWin starts /usr/bin/fcitx5 as its input method, with chewing active, and fcitx5 loads
 # the keyboard's addon from ADDON_DIR (the build's fcitx5 folder: addon-lib/ and
-# fcitx5/addon/) beside its own. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE)
+# fcitx5/addon/; an empty folder for a fcitx5 without it) beside its own. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE)
 # when kwin_wayland, IBus, its Wayland frontend or XWayland is not installed, 1 when the
 # session does not start.
 set -u
@@ -57,9 +57,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
 . "$(dirname "$0")/session-user.sh"
 prepare_session_user
 cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" && chmod 755 "$work/bin/kwin_wayland"
-# A free X display number for XWayland.
+# A free X display number for XWayland (its abstract socket too: a chroot's display has no
+# files here but shares that name space).
 n=50
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] ||
+    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do n=$((n + 1)); done
 pids=()
 cleanup() {
     local pid
@@ -185,13 +187,19 @@ ibus_wayland() {
         while read -r pid; do grep -qz ibus-wayland "/proc/$pid/cmdline" && echo "$pid"; done | grep -q .
 }
 if [ -n "$fcitx5_addon" ]; then
-    # fcitx5 on the session bus with the keyboard's addon loaded. Its name's owner first: a
-    # call to the name itself would start another fcitx5 through D-Bus activation.
+    # fcitx5 on the session bus with the keyboard's addon loaded (where ADDON_DIR has it).
+    # Its name's owner first: a call to the name itself would start another fcitx5 through
+    # D-Bus activation.
     addon_answers() {
         "${as_user[@]}" gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 | grep -q true &&
-        "${as_user[@]}" gdbus call --session --dest org.fcitx.Fcitx5 --object-path /io/github/qelvan/Send \
-            --method io.github.qelvan.Fcitx5Send1.FocusedFrontend
+            --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 | grep -q true || return 1
+        if [ -e "$work/fcitx5/addon-lib" ]; then
+            "${as_user[@]}" gdbus call --session --dest org.fcitx.Fcitx5 --object-path /io/github/qelvan/Send \
+                --method io.github.qelvan.Fcitx5Send1.FocusedFrontend
+        else
+            "${as_user[@]}" gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+                --method org.fcitx.Fcitx.Controller1.CurrentInputMethod
+        fi
     }
     wait_for 200 addon_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
 else

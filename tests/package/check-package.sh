@@ -61,6 +61,13 @@ done
 # The IBus module, in the library folder the build chose (lib, or lib/<triplet> for /usr).
 module=$(grep -E '^/usr/lib/([^/]+/)?qelvan/qelvan-ibus\.so$' "$work/listing" | head -n1)
 [ -n "$module" ] || fail "the IBus module (qelvan-ibus.so) is not in the package"
+# The fcitx5 addon where the build had fcitx5's development files: in fcitx5's own folders.
+if [ -e "$build/fcitx5/addon-lib/libqelvan-fcitx5.so" ]; then
+    grep -qE '^/usr/lib/[^/]+/fcitx5/libqelvan-fcitx5\.so$' "$work/listing" ||
+        fail "the fcitx5 addon (libqelvan-fcitx5.so) is not in fcitx5's addon folder in the package"
+    expected="$expected
+/usr/share/fcitx5/addon/qelvan.conf"
+fi
 missing=$(sort <<<"$expected" | comm -23 - "$work/listing")
 [ -z "$missing" ] || fail "not in the package:"$'\n'"$missing"
 echo "$(grep -c . <<<"$expected") expected files among the $(wc -l <"$work/listing") entries of $(basename "$deb")"

@@ -150,6 +150,10 @@ std::unique_ptr<Desktop> createSystemDesktop() {
         "qelvan: this Wayland compositor lacks %s, and %s; typing reaches only X11 "
         "applications",
         missing.c_str(), qPrintable(problem));
+    if (fcitx5State == fcitx5::Fcitx5State::NoAddon)
+        qWarning(
+            "qelvan: fcitx5 runs without the keyboard's fcitx5 addon (not installed, or fcitx5 "
+            "not restarted since)");
     const bool engineMissing = problem.startsWith(QLatin1String("IBus does not know")) ||
                                problem.startsWith(QLatin1String("the keyboard's IBus module"));
     const char* notice = fcitx5State == fcitx5::Fcitx5State::NoAddon    ? kNoFcitx5AddonNotice
