@@ -2,8 +2,9 @@
 # test-kwin-fcitx5.sh DRIVER GTK4_ENTRY QT_TARGET: in a headless KWin whose input method is the
 # user's fcitx5 with chewing (run it through tests/desktop/run-kwin.sh --fcitx5 with the
 # build's addon), what the keyboard sends through fcitx5 reaches a native GTK 4 and a native
-# Qt 6 application: text beyond the BMP, Backspace and Enter, 1,000 distinct characters in
-# order; and fcitx5's input method in the focused field is chewing the whole time. One
+# Qt 6 application, and a GTK 4 one through fcitx5's own GTK module (GTK_IM_MODULE=fcitx, as
+# im-config sets it: fcitx5's D-Bus frontend): text beyond the BMP, Backspace and Enter,
+# 1,000 distinct characters in order; and fcitx5's input method in the focused field is chewing the whole time. One
 # application at a time: KWin 5.27 drops the input method of a GTK 4 field focused after
 # another application mapped (a fault of KWin).
 set -u
@@ -37,11 +38,12 @@ focused_frontend() {
 current_im() {
     fcitx5_call --object-path /controller --method org.fcitx.Fcitx.Controller1.CurrentInputMethod
 }
-# Waits (up to 60 s) until an application's text field has fcitx5's Wayland input context.
+# Waits (up to 60 s) until an application's text field has an input context of fcitx5's
+# frontend $1 (wayland unless given).
 wait_for_field() {
     local i
     for ((i = 0; i < 600; i++)); do
-        [ "$(focused_frontend)" = wayland ] && return 0
+        [ "$(focused_frontend)" = "${1:-wayland}" ] && return 0
         sleep 0.1
     done
     return 1
@@ -57,7 +59,7 @@ wait_for_no_field() {
 # The input method of every focused field, sampled all along.
 (while :; do
     f=$(focused_frontend)
-    [ "$f" = wayland ] && echo "$(current_im)"
+    [ -n "$f" ] && echo "$(current_im)"
     sleep 0.1
 done) >"$work/im.log" 2>/dev/null &
 pids+=($!)
@@ -75,22 +77,37 @@ send() {
     done
 }
 
-for kind in gtk qt; do
+for kind in gtk gtk-fcitx qt; do
+    frontend=wayland
     if [ $kind = gtk ]; then
         GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" $kind >"$work/$kind.out" 2>"$work/$kind.err" &
+    elif [ $kind = gtk-fcitx ]; then
+        frontend=dbus
+        GTK_IM_MODULE=fcitx GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" $kind >"$work/$kind.out" 2>"$work/$kind.err" &
     else
         QT_QPA_PLATFORM=wayland "$qt_target" --title $kind >"$work/$kind.out" 2>/dev/null &
     fi
     app=$!
     pids+=($app)
-    if wait_for_field; then
+    if wait_for_field $frontend; then
         [ "$(current_im)" = chewing ] || fail "$kind: fcitx5's input method is '$(current_im)', not chewing"
         send "中文" "𠀀字" "{BS}" "{ENTER}"
+        if [ $kind = gtk-fcitx ]; then
+            # GTK 4's fcitx module drops forwarded keys: Enter does not arrive, Backspace does
+            # as a deletion.
+            changes=$(cut -d' ' -f2- "$work/$kind.err" | grep -v '^key' | tr '\n' '|')
+            [ "$changes" = "中文|中文𠀀字|中文𠀀|" ] && pass "$kind: text and Backspace through fcitx5's D-Bus frontend" ||
+                fail "$kind: the field changed $changes, want 中文|中文𠀀字|中文𠀀|"
+            kill "$app" 2>/dev/null
+            wait "$app" 2>/dev/null
+            wait_for_no_field || fail "the $kind field still has the focus 10 s after its application ended"
+            continue
+        fi
         text=$(target_text $kind)
         [ "$text" = "中文𠀀" ] && pass "$kind: text, Backspace, Enter through fcitx5" ||
-            fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+            fail "$kind received '$text', want 中文𠀀; its changes: $(cut -d' ' -f2- "$work/$kind.err" 2>/dev/null | tr '\n' '|'); the driver said: $(tr '\n' ' ' <"$work/driver.log")"
     else
-        fail "$kind: no text field took text input within 60 s"
+        fail "$kind: no text field had an input context of fcitx5's $frontend frontend within 60 s (it has '$(focused_frontend)')"
     fi
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null

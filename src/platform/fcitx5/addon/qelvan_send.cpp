@@ -49,6 +49,14 @@ class SendObject : public fcitx::dbus::ObjectVTable<SendObject> {
         fcitx::InputContext* ic = focused();
         if (!ic) return false;
         const fcitx::Key key{fcitx::KeySym(keysym), fcitx::KeyStates(states), int(keycode)};
+        // GTK 4's fcitx module (the D-Bus frontend) drops forwarded keys (GTK 4 cannot replay
+        // them), and takes the deletions BackSpace and Delete stand for.
+        if (ic->frontend() == std::string("dbus") &&
+            (key.check(FcitxKey_BackSpace) || key.check(FcitxKey_Delete))) {
+            ic->deleteSurroundingText(key.check(FcitxKey_BackSpace) ? -1 : 0, 1);
+            flush();
+            return true;
+        }
         ic->forwardKey(key, false);
         ic->forwardKey(key, true);
         flush();
