@@ -6,7 +6,8 @@
 # Backspace and Enter into a native GTK 4 application, every change of its field checked; a
 # composition half-typed in chewing with real keys (ㄋㄧ) survives a pick and is finished
 # afterwards, never committed as raw bopomofo; the same picks and keys into a native Qt 6
-# application. The keyboard chooses the fcitx5 route by itself.
+# application; a SIGKILL right after a click leaves fcitx5 as it was. The keyboard chooses the
+# fcitx5 route by itself.
 set -u
 qelvan=$1
 fake_input=$2
@@ -115,7 +116,8 @@ gtk=$!
 pids+=($gtk)
 wait_for_field || fail "gtk: no text field took text input within 60 s"
 (cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
-pids+=($!)
+qpid=$!
+pids+=($qpid)
 direct=$(timeout 30 xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
 [ -n "$direct" ] || { echo "FAIL: no keyboard window"; cat "$work/qelvan.log"; exit 1; }
 sleep 0.5
@@ -157,6 +159,22 @@ picks
 text=$(target_text qt)
 [ "$text" = "中" ] && pass "Qt 6: pick, phrase, take-back, pick, Backspace, Enter through fcitx5" ||
     fail "Qt 6 received '$text', want 中; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
+
+# SIGKILL right after a pick: fcitx5, its input method and the field stay as they were.
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" kill >"$work/kill.out" 2>"$work/kill.err" &
+pids+=($!)
+wait_for_field || fail "kill: no text field took text input within 60 s"
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; point
+fake click 1
+kill -9 "$qpid"
+im=$(gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+    --method org.fcitx.Fcitx.Controller1.CurrentInputMethod 2>/dev/null)
+[ "$im" = "('chewing',)" ] && [ "$(focused_frontend)" = wayland ] &&
+    pass "a keyboard killed right after a click leaves fcitx5 with chewing on the focused field" ||
+    fail "after the keyboard's SIGKILL fcitx5's input method is '$im', the focused frontend '$(focused_frontend)'"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
