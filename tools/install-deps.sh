@@ -20,6 +20,13 @@ pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxk
 # the keyboard, for its tests.
 pkgs="$pkgs libibus-1.0-dev ibus ibus-wayland gir1.2-ibus-1.0 gnome-shell kwin-wayland
       gir1.2-gtk-4.0 python3-gi dbus-daemon libglib2.0-bin ibus-chewing"
+# fcitx5: its development files for the keyboard's fcitx5 addon; fcitx5 itself with a
+# Traditional Chinese engine (chewing) as the user's input method of the KWin desktop test,
+# and its GTK 4 module, which users with GTK_IM_MODULE=fcitx have.
+pkgs="$pkgs libfcitx5core-dev libfcitx5utils-dev fcitx5-modules-dev fcitx5 fcitx5-chewing
+      fcitx5-frontend-gtk4"
+# KWin's fake input protocol, for the tests' client of the compositor's own pointer and keys.
+pkgs="$pkgs plasma-wayland-protocols"
 # Accessibility: the AT-SPI bus and a client for the desktop test of the keyboard's controls;
 # the Orca screen reader, with speech-dispatcher and espeak-ng, for the test of what it says.
 # libspeechd for the keyboard's own speech (auditory scanning).

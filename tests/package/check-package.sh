@@ -27,8 +27,9 @@ arch=$(dpkg --print-architecture)
 program=$packages/qelvan_${version}_$arch.deb
 data=$packages/qelvan-data_${version}_all.deb
 ibus=$packages/qelvan-ibus_${version}_$arch.deb
+fcitx5=$packages/qelvan-fcitx5_${version}_$arch.deb
 changes=$packages/qelvan_${version}_$arch.changes
-for f in "$program" "$data" "$ibus" "$changes" "$packages/qelvan_$version.dsc"; do
+for f in "$program" "$data" "$ibus" "$fcitx5" "$changes" "$packages/qelvan_$version.dsc"; do
     [ -f "$f" ] || fail "$(basename "$f") is not in $packages"
 done
 
@@ -67,7 +68,10 @@ done
 # The IBus module in the multiarch library folder, where Debian keeps private libraries.
 expected_ibus="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qelvan/qelvan-ibus.so
 /usr/share/ibus/component/qelvan.xml"
-for p in program data ibus; do
+# The fcitx5 addon in fcitx5's own folders.
+expected_fcitx5="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/fcitx5/libqelvan-fcitx5.so
+/usr/share/fcitx5/addon/qelvan.conf"
+for p in program data ibus fcitx5; do
     deb=${!p}
     name=$(dpkg-deb -f "$deb" Package)
     expected="expected_$p"
@@ -81,16 +85,23 @@ done
 step "what each package depends on"
 depends_program=$(dpkg-deb -f "$program" Depends)
 depends_ibus=$(dpkg-deb -f "$ibus" Depends)
+depends_fcitx5=$(dpkg-deb -f "$fcitx5" Depends)
 grep -q "qelvan-data (= $version)" <<<"$depends_program" || fail "qelvan does not depend on its tables: $depends_program"
 grep -q "qelvan (= $version)" <<<"$depends_ibus" || fail "qelvan-ibus does not depend on qelvan: $depends_ibus"
 grep -q 'libibus' <<<"$depends_ibus" || fail "qelvan-ibus does not depend on libibus: $depends_ibus"
+grep -q "qelvan (= $version)" <<<"$depends_fcitx5" || fail "qelvan-fcitx5 does not depend on qelvan: $depends_fcitx5"
 # The point of the split: the program alone brings no input method framework.
 ! grep -q 'ibus' <<<"$depends_program" || fail "qelvan depends on IBus: $depends_program"
+! grep -q 'fcitx' <<<"$depends_program" || fail "qelvan depends on fcitx5: $depends_program"
+# Nor the IBus piece fcitx5, nor the fcitx5 piece IBus.
+! grep -q 'fcitx' <<<"$depends_ibus" || fail "qelvan-ibus depends on fcitx5: $depends_ibus"
+! grep -q 'ibus' <<<"$depends_fcitx5" || fail "qelvan-fcitx5 depends on IBus: $depends_fcitx5"
 [ "$(dpkg-deb -f "$data" Architecture)" = all ] || fail "qelvan-data is not architecture-independent"
 echo "qelvan: $depends_program"
 echo "qelvan-ibus: $depends_ibus"
+echo "qelvan-fcitx5: $depends_fcitx5"
 
-for deb in "$program" "$data" "$ibus"; do dpkg-deb -x "$deb" "$work/root"; done
+for deb in "$program" "$data" "$ibus" "$fcitx5"; do dpkg-deb -x "$deb" "$work/root"; done
 root=$work/root
 
 step "the icons are what their folders say"

@@ -32,7 +32,7 @@ done
 installed_before=
 dpkg-query -W -f='${Status}' qelvan 2>/dev/null | grep -q "install ok installed" && installed_before=1
 # The packages of this source: the program, its tables, the IBus module.
-names="qelvan qelvan-data qelvan-ibus"
+names="qelvan qelvan-data qelvan-ibus qelvan-fcitx5"
 qpid=
 cleanup() {
     [ -n "$qpid" ] && kill "$qpid" 2>/dev/null
