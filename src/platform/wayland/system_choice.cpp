@@ -4,10 +4,17 @@
 // XTest for X11 ones, when the user's IBus daemon answers and knows our engine; failing that
 // the X11 backend, which reaches only the X11 applications there, and a notice saying why;
 // outside Wayland the X11 backend. QELVAN_DESKTOP=x11 forces X11.
+// Beside the IBus route, the edit keys and the pointer go through the compositor's own route
+// where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
+// mutter's remote desktop on GNOME (with a notice on the indicator GNOME shows for it).
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QtGlobal>
 
+#include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
 #include "platform/platform.h"
@@ -47,6 +54,36 @@ std::shared_ptr<ibus::IbusRoute> ibusRoute(QString* problem) {
     current = route;
     if (problem) *problem = lastProblem;
     return route;
+}
+
+// A route's notice, the first time only for the user: what it shows on the screen is no
+// trouble to be told of at every start. Remembered by a file in the keyboard's configuration
+// folder.
+QString toldOnce(const QString& notice, const QString& name) {
+    if (notice.isEmpty() || name.isEmpty()) return notice;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/qelvan");
+    const QString marker = dir + QStringLiteral("/told-") + name;
+    if (QFile::exists(marker)) return {};
+    QDir().mkpath(dir);
+    QFile file(marker);
+    if (file.open(QIODevice::WriteOnly)) file.write("1\n");
+    return notice;
+}
+
+// The compositor's route for keys and the pointer beside the IBus route, shared by the desktop
+// and the keystroke sender made after it; null (and what to tell the user in *notice) where
+// there is none.
+std::shared_ptr<compositor::CompositorInput> compositorInput(QString* notice) {
+    static std::weak_ptr<compositor::CompositorInput> current;
+    auto input = current.lock();
+    QString why;
+    if (!input) {
+        input = compositor::connectCompositorInput(&why);
+        current = input;
+    }
+    if (notice) *notice = input ? toldOnce(input->notice(), input->noticeName()) : why;
+    return input;
 }
 
 // An X11 desktop in a Wayland session that lets it reach only X11 applications.
@@ -108,7 +145,11 @@ std::unique_ptr<Desktop> createSystemDesktop() {
         return wayland::createWaylandDesktop(std::move(session), std::move(x11));
     if (!inWaylandSession() || x11Forced()) return x11;
     QString problem;
-    if (auto route = ibusRoute(&problem)) return ibus::createIbusDesktop(route, std::move(x11));
+    if (auto route = ibusRoute(&problem)) {
+        QString notice;
+        auto input = compositorInput(&notice);
+        return ibus::createIbusDesktop(route, std::move(x11), std::move(input), notice);
+    }
     auto session = wayland::WaylandSession::shared();
     const std::string missing = session ? session->missingGlobals() : "a connection";
     qWarning(
@@ -127,7 +168,8 @@ std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
     if (auto session = typingSession())
         return wayland::createWaylandKeystrokeSender(std::move(session));
     if (auto route = ibusRoute(nullptr))
-        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender());
+        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(),
+                                               compositorInput(nullptr));
     return createX11KeystrokeSender();
 }
 
