@@ -46,9 +46,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
 . "$(dirname "$0")/session-user.sh"
 prepare_session_user
 cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" && chmod 755 "$work/bin/kwin_wayland"
-# A free X display number for XWayland.
+# A free X display number for XWayland: its abstract socket too, which sessions in other
+# mount namespaces (a chroot's /tmp of its own) share with this one.
 n=50
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] ||
+    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do n=$((n + 1)); done
 pids=()
 cleanup() {
     local pid
