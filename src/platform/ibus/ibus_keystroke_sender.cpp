@@ -54,6 +54,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
             std::vector<KeyAction> characters;
             for (uint c : text->toUcs4()) characters.push_back(KeyAction::ofCharacter(c));
             queue(false, characters);
+            pumpUnlessWaiting();
             return;
         }
         if (!input_ || !input_->usable()) {
@@ -62,6 +63,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
         }
         for (const KeyAction& action : actions)
             queue(action.kind == KeyAction::Kind::Named, {action});
+        pumpUnlessWaiting();
     }
 
   private:
@@ -74,6 +76,10 @@ class IbusKeystrokeSender : public KeystrokeSender {
         if (queue_.empty() || queue_.back().keys != keys) queue_.push_back(Run{keys, {}});
         auto& run = queue_.back().actions;
         run.insert(run.end(), actions.begin(), actions.end());
+    }
+
+    // Hands over what may go now; a waiting run goes when the timer says.
+    void pumpUnlessWaiting() {
         if (!timer_.isActive()) pump();
     }
 
