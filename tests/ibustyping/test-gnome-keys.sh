@@ -32,7 +32,14 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "ok:   $*"; }
-user_engine=$(ibus engine)
+# The user's engine, once gnome-shell has set it (it sets its input source's engine anew a
+# moment after the session starts).
+user_engine=
+for _ in $(seq 100); do
+    user_engine=$(ibus engine 2>/dev/null) && [ -n "$user_engine" ] && break
+    sleep 0.1
+done
+[ -n "$user_engine" ] || { echo "FAIL: IBus has no global engine"; exit 1; }
 
 "$driver" --compositor 2>/dev/null | grep -qx "compositor input" ||
     { echo "FAIL: mutter's remote desktop is not offered"; exit 1; }
