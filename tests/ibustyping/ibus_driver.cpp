@@ -11,7 +11,8 @@
 // "QIBusInputContext", "fake"; empty when XTest typed). With --burst the sends follow each
 // other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
 // last. With --compositor the edit keys go through the compositor's own route as the keyboard
-// sends them (the driver prints "compositor input" or "no compositor input" first, and "at MS"
+// sends them (the driver prints "compositor input", or "no compositor input: WHY" with what the
+// keyboard would tell the user, first, and "at MS"
 // before each send, in milliseconds since the epoch); --move moves the pointer through it to
 // (X, Y) and prints "moved in MS" once XWayland has the pointer there (over an X11 window). Exit
 // status: 0 when all went out, 2 at a malformed sequence, 1 when IBus cannot be used or a send did
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
     if (app.arguments().contains(QStringLiteral("--compositor"))) {
         QString why;
         input = compositor::connectCompositorInput(&why);
-        std::printf("%s\n", input ? "compositor input" : "no compositor input");
+        if (input)
+            std::printf("compositor input\n");
+        else
+            std::printf("no compositor input: %s\n",
+                        qPrintable(why.section(QStringLiteral("\n\n"), 1)));
         std::fflush(stdout);
     }
     auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), input);

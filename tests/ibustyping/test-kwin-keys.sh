@@ -1,7 +1,7 @@
 #!/bin/bash
 # test-kwin-keys.sh QELVAN DRIVER GTK4_ENTRY QT_TARGET TABLES: in a headless KWin whose input
 # method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with the
-# keyboard's IBus component), KWin gives its fake input to the programs that desktop files in
+# keyboard's IBus component), KWin gives its fake input only to the programs that desktop files in
 # the user's applications folder name, as the package's menu entries do: the edit keys go
 # through it as real keys (Left, Backspace, Enter) into a native GTK 4 and a native Qt 6
 # application, while IBus's global engine stays the user's the whole time (watched
@@ -34,6 +34,12 @@ fail() {
 pass() { echo "ok:   $*"; }
 user_engine=$(ibus engine)
 
+# Before any desktop file names it, KWin offers the driver no fake input, and the keyboard
+# would say what grants it.
+said=$("$driver" --compositor 2>&1 | head -n1)
+grep -q '^no compositor input: KWin does not let Qelvan use its fake input.*X-KDE-Wayland-Interfaces' <<<"$said" &&
+    pass "not granted yet: the keyboard would say what grants fake input" ||
+    fail "without a desktop file the driver said: $said"
 # The grant: a desktop file for each program, as the package installs for /usr/bin/qelvan.
 applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
 mkdir -p "$applications"
