@@ -65,7 +65,8 @@ class MutterRemoteDesktop final : public CompositorInput {
                 {double(x - fromX), double(y - fromY)});
     }
 
-    bool usable() const override { return bus_.isConnected(); }
+    // A mutter that refused a session is not asked again: the keys go the other way.
+    bool usable() const override { return bus_.isConnected() && !refused_; }
 
     bool idle() const override {
         return pending_.empty() && unanswered_ == 0 && stage_ != Stage::Starting;
@@ -148,6 +149,7 @@ class MutterRemoteDesktop final : public CompositorInput {
         pending_.clear();
         session_.clear();
         stage_ = Stage::Stopped;
+        refused_ = true;
     }
 
     void whenAnswered(const QDBusMessage& call, std::function<void(const QDBusMessage&)> then) {
@@ -171,6 +173,7 @@ class MutterRemoteDesktop final : public CompositorInput {
     QTimer idle_;
     Stage stage_ = Stage::Stopped;
     int unanswered_ = 0;
+    bool refused_ = false;
     QString session_;
     std::deque<Request> pending_;
 };
