@@ -1,14 +1,12 @@
 # Installing the keyboard as a desktop program: the executable, the bundled table sets in a data
 # folder, the icon, a desktop entry for each set that starts the keyboard in that folder (the
-# tables are read from the working directory), the AppStream metainfo, the manual page, and the
-# copyright and changelog a Debian package carries. `cmake --install` does it; `cpack -G DEB`
-# in the build folder makes the Debian package.
+# tables are read from the working directory), the AppStream metainfo, the manual page and the
+# IBus component. `cmake --install` does it; the Debian packages (debian/) split what it installs.
 if(WIN32 OR CMAKE_CROSSCOMPILING)
     return()
 endif()
 include(GNUInstallDirs)
 set(QELVAN_DATA_DIR ${CMAKE_INSTALL_DATADIR}/qelvan)
-set(QELVAN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qelvan)
 set(QELVAN_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${QELVAN_PACKAGING_DIR})
 
@@ -56,7 +54,7 @@ install(FILES ${QELVAN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hico
 add_custom_target(qelvan_icon ALL DEPENDS ${QELVAN_ICON_FILES} ${QELVAN_ICON_SVG})
 
 # A desktop entry names the installed program and data folder, so it is written when the
-# install runs, with the prefix of that install (cpack's /usr, or --prefix).
+# install runs, with the prefix of that install (/usr for the Debian packages, or --prefix).
 set(QELVAN_LAUNCHABLES "")
 foreach(table_set ${QELVAN_TABLE_SETS})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${table_set}/ DESTINATION ${QELVAN_DATA_DIR}/${table_set}
@@ -88,48 +86,5 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/io.github.qelvan.Qelvan.metainfo.
 install(FILES ${QELVAN_PACKAGING_DIR}/io.github.qelvan.Qelvan.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The manual page and the changelog, compressed as Debian wants them: gzip -9, no time stamp.
-find_program(QELVAN_GZIP gzip REQUIRED)
-function(qelvan_gzip source output)
-    string(REGEX REPLACE "\\.gz$" "" plain ${output})
-    add_custom_command(OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
-        COMMAND ${QELVAN_GZIP} -9nf ${plain}
-        DEPENDS ${source}
-        VERBATIM)
-endfunction()
-set(QELVAN_MAN_PAGE ${QELVAN_PACKAGING_DIR}/qelvan.1.gz)
-qelvan_gzip(${PROJECT_SOURCE_DIR}/packaging/qelvan.1 ${QELVAN_MAN_PAGE})
-# A native package (its version has no Debian revision) keeps its changelog as changelog.gz.
-set(QELVAN_CHANGELOG ${QELVAN_PACKAGING_DIR}/changelog.gz)
-qelvan_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${QELVAN_CHANGELOG})
-add_custom_target(qelvan_docs ALL DEPENDS ${QELVAN_MAN_PAGE} ${QELVAN_CHANGELOG})
-install(FILES ${QELVAN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QELVAN_CHANGELOG}
-        DESTINATION ${QELVAN_DOC_DIR})
-
-# The Debian package. Its library dependencies come from dpkg-shlibdeps (Debian's Qt keeps its
-# X11 platform plugin in libqt6gui6); the Traditional Chinese font is found at run time, so it
-# is named.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME qelvan)
-set(CPACK_PACKAGE_VENDOR "Qelvan developers")
-set(CPACK_PACKAGE_CONTACT "Qelvan developers <qelvan@users.noreply.github.com>")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "floating on-screen keyboard for typing Traditional Chinese with the mouse")
-# The extended description; CPack puts the summary above it and indents its lines.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Qelvan is a small always-on-top keyboard window. Point at one of its 121 group
-keys and a grid shows the group's characters; click one and it is typed into
-the application you were working in, and the grid offers the phrases that
-begin with it. A composition board collects longer text before sending it.
-The bundled tables (Big5) are in /usr/share/qelvan.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming")
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# The manual page (dh_compress compresses it in the Debian package).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/qelvan.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

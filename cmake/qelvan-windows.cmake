@@ -132,3 +132,29 @@ add_custom_command(OUTPUT ${QELVAN_ZIP}
     COMMENT "Packing qelvan-windows.zip"
     VERBATIM)
 add_custom_target(qelvan_zip ALL DEPENDS ${QELVAN_ZIP})
+
+# The installer, qelvan-windows-setup.exe beside the zip: the same folder, installed for the
+# user by NSIS's makensis (Debian's nsis package), when it is there.
+find_program(QELVAN_MAKENSIS makensis)
+if(QELVAN_MAKENSIS)
+    set(QELVAN_INSTALLER ${PROJECT_BINARY_DIR}/qelvan-windows-setup.exe)
+    set(QELVAN_INSTALLER_FILE_LIST ${CMAKE_CURRENT_BINARY_DIR}/installer/files.nsh)
+    set(QELVAN_INSTALLER_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/installer/LICENSE.txt)
+    # The licence page shows a text file as it is: Windows' line ends.
+    configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${QELVAN_INSTALLER_LICENSE} @ONLY
+                   NEWLINE_STYLE CRLF)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/qelvan.nsi.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/installer/qelvan.nsi @ONLY)
+    add_custom_command(OUTPUT ${QELVAN_INSTALLER}
+        COMMAND ${CMAKE_COMMAND} -DSTAGE=${QELVAN_ZIP_DIR} -DOUT=${QELVAN_INSTALLER_FILE_LIST}
+                -P ${PROJECT_SOURCE_DIR}/cmake/nsis-file-list.cmake
+        COMMAND ${QELVAN_MAKENSIS} -V2 -WX -NOCD ${CMAKE_CURRENT_BINARY_DIR}/installer/qelvan.nsi
+        DEPENDS ${QELVAN_ZIP} ${QELVAN_ICON_FILE} ${QELVAN_INSTALLER_LICENSE}
+                ${CMAKE_CURRENT_BINARY_DIR}/installer/qelvan.nsi
+                ${PROJECT_SOURCE_DIR}/cmake/nsis-file-list.cmake
+        COMMENT "Making qelvan-windows-setup.exe"
+        VERBATIM)
+    add_custom_target(qelvan_installer ALL DEPENDS ${QELVAN_INSTALLER})
+else()
+    message(STATUS "makensis not found (Debian's nsis package): no qelvan-windows-setup.exe")
+endif()

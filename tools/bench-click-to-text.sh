@@ -1,7 +1,8 @@
 #!/bin/bash
-# Click-to-text on the three kinds of desktop, in one run: Xvfb with openbox (XTest into a GTK 4
+# Click-to-text on the kinds of desktop, in one run: Xvfb with openbox (XTest into a GTK 4
 # application under X11), headless GNOME Shell and headless KWin with ibus-wayland (IBus into
-# a native GTK 4 application). Each round clicks a cell of the keyboard over XTest and times
+# a native GTK 4 application), and headless KWin with fcitx5 as its input method (through the
+# keyboard's fcitx5 addon, when the build has it). Each round clicks a cell of the keyboard over XTest and times
 # until the application's field has the character; the keyboard's own pause before typing
 # (0.046 s) and starting xdotool (3-7 ms) are part of it.
 #
@@ -26,3 +27,7 @@ summary() {
     2>/dev/null | summary "GNOME Shell 43, IBus"
 "$top/tests/desktop/run-kwin.sh" --ibus-component "$component" "$measure" "${args[@]}" wayland \
     2>/dev/null | summary "KWin 5.27 + ibus-wayland, IBus"
+if [ -e "$build/fcitx5/addon-lib/libqelvan-fcitx5.so" ]; then
+    "$top/tests/desktop/run-kwin.sh" --fcitx5 "$build/fcitx5" "$measure" "${args[@]}" wayland \
+        2>/dev/null | summary "KWin 5.27 + fcitx5, the addon"
+fi

@@ -13,8 +13,10 @@
 
 #include "app/start_at_login.h"
 #include "app/startup.h"
+#include "input/scan_words.h"
 #include "output/pacing.h"
 #include "output/pause.h"
+#include "windows/keyboard_accessible.h"
 
 namespace qelvan {
 
@@ -63,6 +65,7 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
                                        for (KeyboardSide* side : {direct_.get(), board_.get()})
                                            if (side) side->window.showRightClickArmed(armed);
                                    }}),
+      speech_([this](const QString& problem) { tellQuietly(problem); }),
       scanner_(Scanner::Actions{[this]() -> const KeyboardModel* {
                                     KeyboardSide* side = shownSide();
                                     return side ? &side->model : nullptr;
@@ -81,8 +84,19 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
                                     // would.
                                     if (t.kind == DwellTarget::Kind::Key && b == Button::Left)
                                         side->input->hoverKey(t.index);
+                                    const bool pick =
+                                        t.kind == DwellTarget::Kind::Cell && b == Button::Left;
+                                    const QString typed =
+                                        pick ? spokenName(side->window, t) : QString();
                                     clickControl(t, b, true);
                                     if (!closing_) clickControl(t, b, false);
+                                    if (closing_) return;
+                                    // Said with the next stop: what the pick typed, or the toggle's
+                                    // new state.
+                                    if (pick) speech_.did(typed);
+                                    if (t.kind == DwellTarget::Kind::LevelToggle ||
+                                        t.kind == DwellTarget::Kind::SchemeToggle)
+                                        speech_.did(spokenName(side->window, t));
                                 },
                                 [this](DwellTarget t) {
                                     KeyboardSide* side = sideOf(t);
@@ -93,6 +107,10 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
                                         readPhrases(*side);  // the title shows the cell's hint
                                         side->input->hoverCell(t.index);
                                     }
+                                },
+                                [this](const ScanItem* item) {
+                                    if (!item) return speech_.stopped();
+                                    speech_.arrived(stopWords(*item));
                                 }}),
       switches_([this](QObject* o) { return belongsToKeyboard(o); },
                 [this](Button b) { switchPressed(b); }) {
@@ -264,6 +282,7 @@ bool KeyboardApp::switchTables(const QString& folder) {
         side->window.showModel(side->model);
     }
     store([&](Settings& s) { s.tables = dir.absolutePath(); });
+    applySpeech();  // the voice of the new set's language
     // The entry starts the set last chosen.
     if (loginStart_ && loginStart_->isOn()) setStartAtLogin(true);
     return true;
@@ -324,7 +343,39 @@ void KeyboardApp::applyScan() {
     for (KeyboardSide* side : {direct_.get(), board_.get()})
         if (side) side->pointerStays = on;
     takeSwitchKey();
+    applySpeech();  // before the scan's first stop, which is said
     scanner_.setMode(settings_.scanMode, settings_.scanIntervalMs);
+}
+
+void KeyboardApp::setSpeech(ScanSpeech::Opener opener, std::function<bool()> screenReaderRunning) {
+    speech_.setOpener(std::move(opener));
+    screenReaderRunning_ = std::move(screenReaderRunning);
+}
+
+void KeyboardApp::setSpeak(bool on) {
+    store([on](Settings& s) { s.speak = on; });
+    applySpeech();
+    refreshTrayChecks();
+}
+
+void KeyboardApp::applySpeech() {
+    const bool scanning = settings_.scanMode != ScanMode::Off;
+    const bool on =
+        scanning && settings_.speak.value_or(screenReaderRunning_ && screenReaderRunning_());
+    // A Cantonese set is read with a Cantonese voice.
+    const bool cantonese =
+        direct_ && direct_->model.phoneticAlphabet() == PhoneticAlphabet::Jyutping;
+    speech_.setOn(on, cantonese ? SpeechLanguage::Cantonese : SpeechLanguage::Mandarin);
+}
+
+QString KeyboardApp::stopWords(const ScanItem& item) {
+    const ScanWords words = scanWords(item);
+    if (!words.words.isEmpty()) return words.words;
+    KeyboardSide* side = shownSide();
+    if (!side) return {};
+    for (const DwellTarget& target : words.nameOf)
+        if (QString name = spokenName(side->window, target); !name.isEmpty()) return name;
+    return {};
 }
 
 void KeyboardApp::takeSwitchKey() {

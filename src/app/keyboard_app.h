@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/scan_speech.h"
 #include "app/scan_switches.h"
 #include "app/settings.h"
 #include "data/table_files.h"
@@ -98,6 +99,13 @@ class KeyboardApp {
     // settings is taken while scanning is on.
     void setScan(ScanMode mode, int intervalMs);
     Scanner& scanner() { return scanner_; }
+    // Auditory scanning on or off (kept); unset, it is on while a screen reader runs when
+    // scanning starts.
+    void setSpeak(bool on);
+    bool speaking() const { return speech_.speaking(); }
+    // Where auditory scanning speaks, and how to tell whether a screen reader runs (before
+    // start).
+    void setSpeech(ScanSpeech::Opener opener, std::function<bool()> screenReaderRunning);
     // A switch press: a mouse button over a keyboard window, or the switch key.
     void switchPressed(Button button);
     // The tray icon with its menu, where the desktop has a tray.
@@ -130,6 +138,9 @@ class KeyboardApp {
     KeyboardSide* shownSide();
     bool belongsToKeyboard(QObject* object);
     void applyScan();
+    void applySpeech();
+    // What auditory scanning says for the stop, on the window shown.
+    QString stopWords(const ScanItem& item);
     void takeSwitchKey();
     void refreshTrayChecks();
     // Keeps the window inside the desktop's screen.
@@ -150,6 +161,8 @@ class KeyboardApp {
     SettingsFile* settingsFile_;
     Settings stored_;
     DwellClicker dwell_;
+    ScanSpeech speech_;
+    std::function<bool()> screenReaderRunning_;
     Scanner scanner_;
     ScanSwitches switches_;
     bool switchKeyTaken_ = false;

@@ -17,6 +17,7 @@
 #include "app/start_at_login.h"
 #include "app/table_sets.h"
 #include "platform/platform.h"
+#include "platform/speech.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
     }
     if (parsed.options->scanIntervalMs) settings.scanIntervalMs = *parsed.options->scanIntervalMs;
     if (parsed.options->scanKey) settings.scanKey = *parsed.options->scanKey;
+    if (parsed.options->speak) settings.speak = *parsed.options->speak;
 
     // The table set likewise: --tables, else the one last chosen in the tray menu.
     const QDir tables(qelvan::chooseTablesFolder(*parsed.options, stored, QDir::currentPath(),
@@ -123,6 +125,7 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
     qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(),
                                  qelvan::createSystemKeystrokeSender(), tables,
                                  qelvan::reportTableError, settings, &settingsFile, stored);
+    keyboard.setSpeech(qelvan::openSpeech, qelvan::screenReaderRunning);
     if (!keyboard.start()) return 1;
     QTimer::singleShot(0, [&keyboard] { keyboard.showTrayIcon(); });
     // What this desktop does not let the keyboard do, told once in a box the user can close;

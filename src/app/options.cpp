@@ -47,6 +47,12 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         QStringLiteral("Scanning: this key (e.g. F9) selects too; the keyboard takes it, so it "
                        "reaches no application (X11 and Windows)."),
         QStringLiteral("KEY"));
+    const QCommandLineOption speak(
+        QStringLiteral("speak"),
+        QStringLiteral("Scanning: 'on' says each stop as the highlight comes to it, a toggle's "
+                       "new state and what a pick typed, through the desktop's speech; 'off': "
+                       "silent. By default on while a screen reader runs."),
+        QStringLiteral("on|off"));
     const QCommandLineOption theme(
         QStringLiteral("theme"),
         QStringLiteral("Colours: 'contrast' (every text at least 7:1 against its background, "
@@ -68,6 +74,7 @@ ParsedOptions parseOptions(const QStringList& arguments) {
     parser.addOption(scan);
     parser.addOption(scanInterval);
     parser.addOption(scanKey);
+    parser.addOption(speak);
     parser.addOption(tables);
     parser.addOption(startAtLogin);
     parser.addOption(atLogin);
@@ -157,6 +164,15 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         }
     }
     if (parser.isSet(scanKey)) options.scanKey = parser.value(scanKey).trimmed();
+    if (parser.isSet(speak)) {
+        const QString value = parser.value(speak);
+        if (value != QStringLiteral("on") && value != QStringLiteral("off")) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--speak takes on or off, not '%1'\n").arg(value);
+            return out;
+        }
+        options.speak = value == QStringLiteral("on");
+    }
     if (parser.isSet(startAtLogin)) {
         const QString value = parser.value(startAtLogin);
         if (value != QStringLiteral("on") && value != QStringLiteral("off")) {

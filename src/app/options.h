@@ -15,6 +15,7 @@ struct Options {
     std::optional<ScanMode> scan;       // --scan off|step|auto
     std::optional<int> scanIntervalMs;  // --scan-interval MS, 300 to 5000
     std::optional<QString> scanKey;     // --scan-key KEY
+    std::optional<bool> speak;          // --speak on|off
     std::optional<Theme> theme;         // --theme normal|contrast
     std::optional<QString> tables;      // --tables DIR: the folder of the table set, absolute
     std::optional<bool> startAtLogin;   // --start-at-login on|off: set it, and end

@@ -77,6 +77,8 @@ Settings SettingsFile::load() {
     if (ok && interval >= Scanner::kMinIntervalMs && interval <= Scanner::kMaxIntervalMs)
         s.scanIntervalMs = interval;
     s.scanKey = file.value(QStringLiteral("scan/key")).toString();
+    if (file.contains(QStringLiteral("scan/speak")))
+        s.speak = file.value(QStringLiteral("scan/speak")).toBool();
     s.directPosition = readPosition(file, QStringLiteral("position/direct"));
     s.boardPosition = readPosition(file, QStringLiteral("position/board"));
     const QString tables = file.value(QStringLiteral("tables")).toString();
@@ -98,6 +100,10 @@ bool SettingsFile::save(const Settings& s) {
         file.remove(QStringLiteral("scan/key"));
     else
         file.setValue(QStringLiteral("scan/key"), s.scanKey);
+    if (s.speak)
+        file.setValue(QStringLiteral("scan/speak"), *s.speak);
+    else
+        file.remove(QStringLiteral("scan/speak"));
     for (const auto& [key, position] :
          {std::pair{QStringLiteral("position/direct"), s.directPosition},
           std::pair{QStringLiteral("position/board"), s.boardPosition}}) {

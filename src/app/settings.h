@@ -23,6 +23,9 @@ struct Settings {
     ScanMode scanMode = ScanMode::Off;
     int scanIntervalMs = Scanner::kDefaultIntervalMs;
     QString scanKey;  // a key taken as the select switch (X11, Windows); empty: none
+    // Auditory scanning: each stop said as the highlight comes to it. Unset: on while a screen
+    // reader runs when scanning starts.
+    std::optional<bool> speak;
     // Where the user dragged each window; until then the start position holds.
     std::optional<QPoint> directPosition;
     std::optional<QPoint> boardPosition;

@@ -1,4 +1,5 @@
-// The tray icon's menu: size, colours, dwell clicking, scanning, the table set, about, quit.
+// The tray icon's menu: size, colours, dwell clicking, scanning and its speech, the table set,
+// about, quit.
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
@@ -99,6 +100,11 @@ void KeyboardApp::showTrayIcon() {
         QObject::connect(a, &QAction::triggered,
                          [this, mode = mode] { setScan(mode, settings_.scanIntervalMs); });
     }
+    // Auditory scanning: each stop said as the highlight comes to it.
+    scan->addSeparator();
+    QAction* speak = scan->addAction(QStringLiteral("朗讀 (&R)"));
+    speak->setCheckable(true);
+    QObject::connect(speak, &QAction::toggled, [this](bool on) { setSpeak(on); });
     QMenu* intervals = trayMenu_->addMenu(QStringLiteral("掃描間隔"));
     auto* intervalGroup = new QActionGroup(intervals);
     std::vector<std::pair<QAction*, int>> intervalActions;
@@ -109,9 +115,11 @@ void KeyboardApp::showTrayIcon() {
         intervalActions.emplace_back(a, ms);
         QObject::connect(a, &QAction::triggered, [this, ms] { setScan(settings_.scanMode, ms); });
     }
-    trayChecks_ = [this, dwellOn, modeActions, intervalActions] {
+    trayChecks_ = [this, dwellOn, speak, modeActions, intervalActions] {
         const QSignalBlocker quiet(dwellOn);
         dwellOn->setChecked(dwell_.delay().has_value());
+        const QSignalBlocker quietSpeak(speak);
+        speak->setChecked(settings_.speak.value_or(speaking()));
         for (auto [a, mode] : modeActions) a->setChecked(settings_.scanMode == mode);
         for (auto [a, ms] : intervalActions) a->setChecked(settings_.scanIntervalMs == ms);
     };

@@ -36,6 +36,7 @@ void Scanner::stop() {
     items_.clear();
     position_ = 0;
     show();
+    if (actions_.arrived) actions_.arrived(nullptr);
 }
 
 void Scanner::enter(ScanPlace place, int position, std::optional<ScanPlace> left) {
@@ -64,6 +65,7 @@ void Scanner::moved() {
     else
         timer_.stop();  // left auto mode
     show();
+    if (actions_.arrived && position_ < int(items_.size())) actions_.arrived(&items_[position_]);
     if (onMove) onMove();
 }
 

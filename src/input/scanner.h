@@ -41,6 +41,9 @@ class Scanner {
         std::function<void(DwellTarget, Button)> click;
         // The highlight rests on a single key or cell: show what a pointer there would.
         std::function<void(DwellTarget)> preview;
+        // The highlight came to this stop (it moved on, or a level opened); none: the scan
+        // stopped.
+        std::function<void(const ScanItem*)> arrived;
     };
 
     static constexpr int kLoopsBeforeStop = 3;

@@ -27,5 +27,7 @@ std::unique_ptr<LoginStart> createLoginStart();
 // Calls unreached once when a screen reader turns accessibility on for the session later and
 // the toolkit stays unreachable for it; it lasts as long as owner.
 void watchAssistiveTechnology(QObject* owner, std::function<void()> unreached);
+// Whether a screen reader runs in the session now.
+bool screenReaderRunning();
 
 }  // namespace qelvan

@@ -2,11 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
+#include "data/table_data.h"
 #include "windows/keyboard_window.h"
 
 namespace qelvan {
@@ -89,8 +91,34 @@ QString spokenKeyName(const QString& caption, const QString& hint) {
     return first.captured(1) + first.captured(2);
 }
 
-// One drawn control of a keyboard window.
-class ControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// What a control is called, read aloud by a screen reader and by auditory scanning.
+QString controlName(const KeyboardWindow& window, const KeyboardWindow::Placed& placed) {
+    const ControlRef ref = placed.ref;
+    const ControlButton& control = *placed.control;
+    switch (ref.kind) {
+        case ControlRef::Kind::Cell:
+            return control.caption();  // the text it types
+        case ControlRef::Kind::Key:
+            return spokenKeyName(control.caption(), window.hintOf(ref));
+        case ControlRef::Kind::Single:
+            break;
+    }
+    if (!control.spokenName().isEmpty()) return control.spokenName();
+    return baseName(ref.id(), window.isComposition());
+}
+
+constexpr int kGridColumns = 6;
+constexpr int kGridRows = kCellCount / kGridColumns;
+
+class WindowAccessible;
+WindowAccessible* madeFor(const KeyboardWindow* window);
+WindowAccessible* windowAccessible(KeyboardWindow* window);
+QAccessibleInterface* gridOf(KeyboardWindow* window);
+
+// One drawn control of a keyboard window; a cell is a cell of the grid's table too.
+class ControlAccessible : public QAccessibleInterface,
+                          public QAccessibleActionInterface,
+                          public QAccessibleTableCellInterface {
   public:
     ControlAccessible(KeyboardWindow* window, int index) : window_(window), index_(index) {}
 
@@ -100,7 +128,9 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
         return window_ ? window_->window()->windowHandle() : nullptr;
     }
     QAccessibleInterface* parent() const override {
-        return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
+        if (!window_) return nullptr;
+        if (isCell()) return gridOf(window_.data());
+        return QAccessible::queryAccessibleInterface(window_.data());
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -155,7 +185,21 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ActionInterface)
             return static_cast<QAccessibleActionInterface*>(this);
+        if (type == QAccessible::TableCellInterface && isCell())
+            return static_cast<QAccessibleTableCellInterface*>(this);
         return nullptr;
+    }
+
+    // Its place in the grid's table: cells are numbered along the rows.
+    bool isSelected() const override { return window_ && placed().control->highlighted(); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return placed().ref.index % kGridColumns; }
+    int rowIndex() const override { return placed().ref.index / kGridColumns; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override {
+        return window_ ? gridOf(window_.data()) : nullptr;
     }
 
     QStringList actionNames() const override {
@@ -178,24 +222,12 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
 
   private:
     const KeyboardWindow::Placed& placed() const { return window_->controls()[index_]; }
+    bool isCell() const { return window_ && placed().ref.kind == ControlRef::Kind::Cell; }
     bool isTitle() const {
         const ControlRef ref = placed().ref;
         return ref.kind == ControlRef::Kind::Single && ref.id() == ControlId::Title;
     }
-    QString name() const {
-        const ControlRef ref = placed().ref;
-        const ControlButton& control = *placed().control;
-        switch (ref.kind) {
-            case ControlRef::Kind::Cell:
-                return control.caption();  // the text it types
-            case ControlRef::Kind::Key:
-                return spokenKeyName(control.caption(), window_->hintOf(ref));
-            case ControlRef::Kind::Single:
-                break;
-        }
-        if (!control.spokenName().isEmpty()) return control.spokenName();
-        return baseName(ref.id(), window_->isComposition());
-    }
+    QString name() const { return controlName(*window_, placed()); }
     // The hover hint; a key's with its place on the keyboard, 1 to 121, after it; the title's:
     // what it shows.
     QString description() const {
@@ -211,38 +243,127 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
     int index_;
 };
 
-// The window, with its drawn controls before its widgets (the composition board's text box).
+// The 42 cells as one table of 6 columns and 7 rows, so that they are read with their row and
+// column, and a client can tell where a cell stands among the others.
+class GridAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
+  public:
+    explicit GridAccessible(KeyboardWindow* window) : window_(window) {}
+
+    bool isValid() const override { return !window_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return window_ ? window_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
+    }
+    int childCount() const override { return window_ ? kCellCount : 0; }
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && window_ ? QStringLiteral("字格") : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!window_ || !window_->isVisible()) return {};
+        QRect all;
+        for (const KeyboardWindow::Placed& p : window_->controls())
+            if (p.ref.kind == ControlRef::Kind::Cell) all |= p.control->geometry();
+        return all.translated(window_->cornerOnScreen());
+    }
+    QAccessible::Role role() const override { return QAccessible::Table; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!window_ || !window_->isVisible()) {
+            s.invisible = true;
+            s.offscreen = true;
+        }
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return nullptr;
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        if (row < 0 || row >= kGridRows || column < 0 || column >= kGridColumns) return nullptr;
+        return child(row * kGridColumns + column);
+    }
+    int columnCount() const override { return kGridColumns; }
+    int rowCount() const override { return kGridRows; }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    // A highlight is switch scanning's, not a selection the user makes here.
+    int selectedCellCount() const override { return 0; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+  private:
+    QPointer<KeyboardWindow> window_;
+};
+
+// The window, with its drawn controls before its widgets (the composition board's text box);
+// the cells stand in the grid's table, which comes after the other drawn controls.
 class WindowAccessible : public QAccessibleWidget {
   public:
     explicit WindowAccessible(KeyboardWindow* window)
-        : QAccessibleWidget(window, QAccessible::Window), window_(window) {}
+        : QAccessibleWidget(window, QAccessible::Window), window_(window) {
+        made().insert(window, this);
+    }
     ~WindowAccessible() override {
+        made().remove(window_);
         for (QAccessible::Id id : ids_)
             if (id) QAccessible::deleteAccessibleInterface(id);
+        if (gridId_) QAccessible::deleteAccessibleInterface(gridId_);
+    }
+    static QHash<const KeyboardWindow*, WindowAccessible*>& made() {
+        static QHash<const KeyboardWindow*, WindowAccessible*> windows;
+        return windows;
     }
 
-    int drawnCount() const { return int(window_->controls().size()); }
-    int childCount() const override { return drawnCount() + QAccessibleWidget::childCount(); }
+    int childCount() const override {
+        sortControls();
+        return int(children_.size()) + QAccessibleWidget::childCount();
+    }
     QAccessibleInterface* child(int index) const override {
+        sortControls();
         if (index < 0) return nullptr;
-        if (index >= drawnCount()) return QAccessibleWidget::child(index - drawnCount());
-        // Controls are added while the window is built, and may be asked for meanwhile.
-        if (ids_.size() < std::size_t(drawnCount())) ids_.resize(std::size_t(drawnCount()), 0);
-        QAccessible::Id& id = ids_[std::size_t(index)];
-        if (!id)
-            id = QAccessible::registerAccessibleInterface(new ControlAccessible(window_, index));
-        return QAccessible::accessibleInterface(id);
+        if (index < int(children_.size())) {
+            const int p = children_[std::size_t(index)];
+            return p == kGrid ? grid() : control(p);
+        }
+        return QAccessibleWidget::child(index - int(children_.size()));
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        sortControls();
         if (child && !child->object()) {
             const QAccessible::Id id =
                 QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
-            for (std::size_t i = 0; i < ids_.size(); ++i)
-                if (ids_[i] == id) return int(i);
+            for (std::size_t i = 0; i < children_.size(); ++i) {
+                const int p = children_[i];
+                if (p == kGrid ? gridId_ && id == gridId_
+                               : p < int(ids_.size()) && ids_[std::size_t(p)] == id)
+                    return int(i);
+            }
             return -1;
         }
         const int i = QAccessibleWidget::indexOfChild(child);
-        return i < 0 ? i : i + drawnCount();
+        return i < 0 ? i : i + int(children_.size());
     }
     // A hidden window has nothing under the pointer: the window shown in its place has.
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -250,8 +371,10 @@ class WindowAccessible : public QAccessibleWidget {
         const QPoint local = QPoint(x, y) - window_->cornerOnScreen();
         if (window_->textBox() && window_->textBox()->geometry().contains(local))
             return QAccessibleWidget::childAt(x, y);
-        if (const KeyboardWindow::Placed* p = window_->controlAt(local))
-            return child(int(p - window_->controls().data()));
+        if (const KeyboardWindow::Placed* p = window_->controlAt(local)) {
+            if (p->ref.kind == ControlRef::Kind::Cell) return grid();
+            return control(int(p - window_->controls().data()));
+        }
         return QAccessibleWidget::childAt(x, y);
     }
     QRect rect() const override {
@@ -263,18 +386,114 @@ class WindowAccessible : public QAccessibleWidget {
         return QAccessibleWidget::text(t);
     }
 
-    // The child of the control, made if it was not yet.
+    // The interface of the control at this place of the window's controls, made if it was not.
+    QAccessibleInterface* control(int placedIndex) const {
+        // Controls are added while the window is built, and may be asked for meanwhile.
+        if (ids_.size() < window_->controls().size()) ids_.resize(window_->controls().size(), 0);
+        QAccessible::Id& id = ids_[std::size_t(placedIndex)];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(
+                new ControlAccessible(window_, placedIndex));
+        return QAccessible::accessibleInterface(id);
+    }
+    QAccessibleInterface* cell(int index) const {
+        sortControls();
+        if (index < 0 || index >= int(cells_.size()) || cells_[std::size_t(index)] < 0)
+            return nullptr;
+        return control(cells_[std::size_t(index)]);
+    }
+    QAccessibleInterface* grid() const {
+        if (!gridId_)
+            gridId_ = QAccessible::registerAccessibleInterface(new GridAccessible(window_));
+        return QAccessible::accessibleInterface(gridId_);
+    }
+    int indexOfCell(const QAccessibleInterface* child) const {
+        sortControls();
+        const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const int p = cells_[i];
+            if (p >= 0 && p < int(ids_.size()) && ids_[std::size_t(p)] == id) return int(i);
+        }
+        return -1;
+    }
+
+    // The interface of the control, made if it was not yet.
     QAccessibleInterface* childOf(const ControlButton& control) const {
-        const auto& controls = window_->controls();
-        for (std::size_t i = 0; i < controls.size(); ++i)
-            if (controls[i].control == &control) return child(int(i));
-        return nullptr;
+        const int p = placedIndexOf(control);
+        return p < 0 ? nullptr : this->control(p);
+    }
+    // A control called by a new name is another object to a client: one that kept what it
+    // read of it reads it afresh, and a screen reader's mouse review, which says nothing again
+    // for the object it said last, says the toggle's new name when the pointer moves on it.
+    // (The title keeps its name.)
+    void renew(const ControlButton& control) {
+        const int p = placedIndexOf(control);
+        if (p < 0 || std::size_t(p) >= ids_.size() || !ids_[std::size_t(p)]) return;
+        const ControlRef ref = window_->controls()[std::size_t(p)].ref;
+        if (ref.kind == ControlRef::Kind::Single && control.spokenName().isEmpty()) return;
+        QAccessible::deleteAccessibleInterface(ids_[std::size_t(p)]);
+        ids_[std::size_t(p)] = 0;
     }
 
   private:
+    static constexpr int kGrid = -1;  // the grid's place among the window's children
+    int placedIndexOf(const ControlButton& control) const {
+        const auto& controls = window_->controls();
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            if (controls[i].control == &control) return int(i);
+        return -1;
+    }
+    // Which of the window's controls are children of the window, in the order they are drawn,
+    // and which are cells of the grid, which stands where the first cell is drawn.
+    void sortControls() const {
+        const auto& controls = window_->controls();
+        if (sorted_ == controls.size()) return;
+        sorted_ = controls.size();
+        children_.clear();
+        cells_.assign(std::size_t(kCellCount), -1);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const ControlRef ref = controls[i].ref;
+            if (ref.kind != ControlRef::Kind::Cell || ref.index < 0 || ref.index >= kCellCount) {
+                children_.push_back(int(i));
+                continue;
+            }
+            if (std::find(children_.begin(), children_.end(), kGrid) == children_.end())
+                children_.push_back(kGrid);
+            cells_[std::size_t(ref.index)] = int(i);
+        }
+    }
+
     KeyboardWindow* window_;
     mutable std::vector<QAccessible::Id> ids_;
+    mutable QAccessible::Id gridId_ = 0;
+    mutable std::size_t sorted_ = std::size_t(-1);
+    mutable std::vector<int> children_;  // places among the controls, or kGrid
+    mutable std::vector<int> cells_;
 };
+
+WindowAccessible* madeFor(const KeyboardWindow* window) {
+    return WindowAccessible::made().value(window, nullptr);
+}
+
+QAccessibleInterface* GridAccessible::child(int index) const {
+    if (!window_) return nullptr;
+    WindowAccessible* w = windowAccessible(window_.data());
+    return w ? w->cell(index) : nullptr;
+}
+
+int GridAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (!window_ || !child) return -1;
+    WindowAccessible* w = windowAccessible(window_.data());
+    return w ? w->indexOfCell(child) : -1;
+}
+
+QAccessibleInterface* GridAccessible::childAt(int x, int y) const {
+    if (!window_ || !window_->isVisible()) return nullptr;
+    const QPoint local = QPoint(x, y) - window_->cornerOnScreen();
+    const KeyboardWindow::Placed* p = window_->controlAt(local);
+    if (!p || p->ref.kind != ControlRef::Kind::Cell) return nullptr;
+    return child(p->ref.index);
+}
 
 QAccessibleInterface* keyboardWindowFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("qelvan::KeyboardWindow") && object && object->isWidgetType())
@@ -290,6 +509,17 @@ WindowAccessible* windowAccessible(KeyboardWindow* window) {
     if (auto* ours = dynamic_cast<WindowAccessible*>(made)) return ours;
     if (made) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     return dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(window));
+}
+
+QAccessibleInterface* gridOf(KeyboardWindow* window) {
+    WindowAccessible* w = windowAccessible(window);
+    return w ? w->grid() : nullptr;
+}
+
+bool isCellOrKey(const KeyboardWindow& window, const ControlButton& control) {
+    for (const KeyboardWindow::Placed& p : window.controls())
+        if (p.control == &control) return p.ref.kind != ControlRef::Kind::Single;
+    return false;
 }
 
 QAccessibleInterface* childFor(QWidget* surface, const ControlButton& control) {
@@ -315,9 +545,28 @@ void makeKeyboardAccessible(KeyboardWindow* window) {
     if (QAccessible::isActive()) windowAccessible(window);
 }
 
+QString spokenName(KeyboardWindow& window, DwellTarget target) {
+    const ControlButton& control = window.controlOf(target);
+    for (const KeyboardWindow::Placed& p : window.controls())
+        if (p.control == &control) return controlName(window, p);
+    return {};
+}
+
+void windowShown(KeyboardWindow* window) {
+    // A client that met the window hidden keeps it as not visible: AT-SPI tells a window shown
+    // again as "showing", never as "visible", and a screen reader looks only among windows
+    // that are both. Shown, the window is a new object, and so is each of its controls.
+    if (WindowAccessible* made = madeFor(window))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 void controlNameChanged(QWidget* surface, const ControlButton& control) {
-    // Names change at every hover: nothing is made for them while no client listens.
-    if (!QAccessible::isActive()) return;
+    auto* window = qobject_cast<KeyboardWindow*>(surface);
+    // Only where an interface was made already: none is made while no client listens.
+    if (WindowAccessible* made = madeFor(window)) made->renew(control);
+    // A renamed cell or key tells nothing: a hover renames 42 cells, a board switch 121 keys,
+    // and a screen reader would work through an event for each before it said the next thing.
+    if (!window || isCellOrKey(*window, control) || !QAccessible::isActive()) return;
     if (QAccessibleInterface* child = childFor(surface, control)) {
         // The title keeps its name: what it shows is its description.
         QAccessibleEvent event(child, child->role() == QAccessible::StaticText

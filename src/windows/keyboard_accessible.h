@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include "input/dwell.h"
+
 class QWidget;
 
 namespace qelvan {
@@ -15,6 +19,13 @@ void installKeyboardAccessibility();
 // A built keyboard window is given to assistive technology as above, even where the toolkit
 // made an interface of its own for it while it was built.
 void makeKeyboardAccessible(KeyboardWindow* window);
+
+// What the control is called where it is read aloud: by a screen reader, or by auditory
+// scanning as the highlight comes to it.
+QString spokenName(KeyboardWindow& window, DwellTarget target);
+
+// The window is being shown: a client reads it and its controls afresh.
+void windowShown(KeyboardWindow* window);
 
 // A control changed what its name says, or was picked out or let go by switch scanning: told
 // to assistive technology when one listens.

@@ -612,6 +612,7 @@ void KeyboardWindow::leaveEvent(QEvent*) {
 }
 
 bool KeyboardWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Show) windowShown(this);
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const Placed* over = controlAt(help->pos());

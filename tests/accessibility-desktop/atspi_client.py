@@ -16,6 +16,10 @@
   atspi_client.py hover X Y             moves the pointer to X,Y and prints how many name and
                                         description changes were told in the next second
                                         ("changes: N"), and the cells' names then
+  atspi_client.py where NAME            the middle of the control called NAME on the screen
+  atspi_client.py at X Y                the name of what stands at X,Y on the screen, found
+                                        as mouse review finds it: the window, then the
+                                        innermost child at that point
   atspi_client.py now                   the names of the controls that report "selected" now,
                                         in the window's order, joined by "|"
 Exits non-zero with a message when something is missing.
@@ -56,12 +60,25 @@ def keyboard_windows():
 
 
 def controls(window):
+    """The window's controls, the cells of the grid's table among them."""
     out = []
     for i in range(window.get_child_count()):
         c = window.get_child_at_index(i)
-        if c is not None:
+        if c is None:
+            continue
+        if c.get_role() == Atspi.Role.TABLE:
+            out.extend(controls(c))
+        else:
             out.append(c)
     return out
+
+
+def grid(window):
+    tables = [window.get_child_at_index(i) for i in range(window.get_child_count())]
+    tables = [t for t in tables if t is not None and t.get_role() == Atspi.Role.TABLE]
+    if len(tables) != 1:
+        fail("%d tables in the window, not the grid alone" % len(tables))
+    return tables[0]
 
 
 def extents(node):
@@ -99,6 +116,15 @@ def check(board):
         fail("%d cells" % len(cells))
     if len(labels) != 1:
         fail("%d labels for the title" % len(labels))
+    table = grid(window)
+    rows, columns = table.get_n_rows(), table.get_n_columns()
+    if (rows, columns) != (7, 6):
+        fail("the grid is a table of %d rows and %d columns" % (rows, columns))
+    for r in range(rows):
+        for c in range(columns):
+            at = table.get_accessible_at(r, c)
+            if at is None or extents(at) != extents(cells[r * 6 + c]):
+                fail("the table's cell at row %d, column %d is not cell %d" % (r, c, r * 6 + c))
     for c in buttons + labels:
         x, y, w, h = extents(c)
         if not (wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh and w > 0):
@@ -199,17 +225,21 @@ def listen(events, kinds, act, seconds=1.0, then=None):
 
 def heard(name):
     control = find(name)
+    index = controls(keyboard_windows()[0]).index(control)
+    place = control.get_index_in_parent()
     events = []
     listen(events, ["object:property-change:accessible-name", "object:state-changed:checked"],
            lambda: control.do_action(0))
     for e in events:
-        if e.source is None or e.source.get_index_in_parent() != control.get_index_in_parent():
+        if e.source is None or e.source.get_index_in_parent() != place:
             continue
         if e.type.startswith("object:property-change"):
             print("name changed")
         else:
             print("checked: %d" % e.detail1)
-    print("name: %s" % control.get_name())
+    # Called by a new name, it is a new object: read where it stands among its window's.
+    renamed = controls(keyboard_windows()[0])[index]
+    print("name: %s" % renamed.get_name())
 
 
 def hover(x, y):
@@ -231,6 +261,21 @@ def hover(x, y):
            move, then=lambda: seen.extend(cells()))
     print("changes: %d" % len(events))
     print("cells: %s" % "|".join(seen))
+
+
+def at_point(x, y):
+    for window in keyboard_windows():
+        wx, wy, ww, wh = extents(window)
+        if not (wx <= x < wx + ww and wy <= y < wy + wh):
+            continue
+        node = window
+        while True:
+            inner = node.get_accessible_at_point(x, y, Atspi.CoordType.SCREEN)
+            if inner is None:
+                break
+            node = inner
+        return node.get_name()
+    fail("no keyboard window at %d,%d" % (x, y))
 
 
 def selected_now():
@@ -255,6 +300,11 @@ if __name__ == "__main__":
         heard(sys.argv[2])
     elif command == "hover":
         hover(int(sys.argv[2]), int(sys.argv[3]))
+    elif command == "where":
+        x, y, w, h = extents(find(sys.argv[2]))
+        print("%d %d" % (x + w // 2, y + h // 2))
+    elif command == "at":
+        print(at_point(int(sys.argv[2]), int(sys.argv[3])))
     elif command == "now":
         selected_now()
     else:

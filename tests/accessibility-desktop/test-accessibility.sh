@@ -6,7 +6,7 @@
 # is found by name where it stands (on the composition board too), that the press actions of a key, a cell and Enter type into
 # yad, that highlighted controls report "selected", that a toggle tells its new state when
 # pressed, and that a client that listens and keeps what it read has the cells' names right
-# after a hover (with how many changes the hover told).
+# after a hover, which tells no more than the title's new hint.
 #
 #   test-accessibility.sh SCAN_DRIVER TABLE_FOLDER
 set -u
@@ -82,6 +82,9 @@ for key in 48 52; do
     out=$(python3 "$client" hover $((X + 216 + 32 * (key - 46) + 16)) $((Y + 32 + 16 * 6 + 8))) ||
         fail "hover onto key $key"
     echo "key $key: $(grep '^changes:' <<<"$out")"
+    # The title's new hint is told; the 42 cells, new objects, tell nothing.
+    changes=$(sed -n 's/^changes: //p' <<<"$out")
+    [ "$changes" -le 2 ] || fail "the hover onto key $key told $changes changes"
     seen=$(sed -n 's/^cells: //p' <<<"$out" | cut -d'|' -f1-6)
     fresh=$(for i in 0 1 2 3 4 5; do python3 "$client" cell $i; done | paste -sd'|')
     [ "$seen" = "$fresh" ] || fail "after the hover onto key $key a listening client reads '$seen', not '$fresh'"
@@ -96,4 +99,8 @@ settle 0.3
 xdotool click 3
 settle 0.8
 python3 "$client" check board || fail "the composition board as AT-SPI sees it"
+# What stands under the pointer, found as a screen reader's mouse review finds it.
+read -r sx sy < <(python3 "$client" where 發送)
+found=$(python3 "$client" at "$sx" "$sy")
+[ "$found" = 發送 ] || fail "at Send on the composition board a client finds '$found'"
 echo PASS

@@ -33,17 +33,33 @@ QAccessibleInterface* accessibleOf(KeyboardWindow& w) {
     return QAccessible::queryAccessibleInterface(&w);
 }
 
-std::vector<QAccessibleInterface*> childrenOf(KeyboardWindow& w) {
-    QAccessibleInterface* window = accessibleOf(w);
+// Everything under the window, the cells in the grid's table included.
+std::vector<QAccessibleInterface*> descendantsOf(KeyboardWindow& w) {
     std::vector<QAccessibleInterface*> out;
-    for (int i = 0; i < window->childCount(); ++i) out.push_back(window->child(i));
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            EXPECT_EQ(child->parent(), node);
+            EXPECT_EQ(node->indexOfChild(child), i);
+            out.push_back(child);
+            walk(child);
+        }
+    };
+    walk(accessibleOf(w));
     return out;
 }
 
+// What stands under the middle of a control, found as AT-SPI finds it: from the window down
+// to the innermost child at that point.
 QAccessibleInterface* childOf(KeyboardWindow& w, const ControlButton& control) {
-    QAccessibleInterface* window = accessibleOf(w);
     const QPoint middle = w.mapToGlobal(control.geometry().center());
-    return window->childAt(middle.x(), middle.y());
+    QAccessibleInterface* found = accessibleOf(w)->childAt(middle.x(), middle.y());
+    while (found)
+        if (QAccessibleInterface* inner = found->childAt(middle.x(), middle.y()))
+            found = inner;
+        else
+            break;
+    return found;
 }
 
 // WCAG contrast between two colours.
@@ -108,7 +124,7 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
                   "→刪除");
 
         QStringList names;
-        for (QAccessibleInterface* child : childrenOf(*w)) {
+        for (QAccessibleInterface* child : descendantsOf(*w)) {
             names << child->text(QAccessible::Name);
             if (child->role() == QAccessible::Button) {
                 EXPECT_TRUE(child->actionInterface())
@@ -164,6 +180,84 @@ TEST(Accessibility, OnlyTheShownWindowIsUnderThePointer) {
             EXPECT_EQ(child->rect().isEmpty(), !visible) << what;
         }
     }
+}
+
+// The cells stand in a table of six columns and seven rows, numbered along the rows. A cell or a
+// key that shows something new is a new object to a client, so that one that kept what it read
+// of the old one cannot read it again; nothing is told for each renamed one.
+TEST(Accessibility, TheCellsAreATableAndARenamedCellIsANewObject) {
+    TestKeyboard kb;
+    writeTables(kb);
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    w.show();
+    hover(w.key(10));  // 中天文
+    QAccessibleInterface* grid = childOf(w, w.cell(0))->parent();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->role(), QAccessible::Table);
+    EXPECT_EQ(grid->parent(), accessibleOf(w));
+    EXPECT_EQ(grid->childCount(), kCellCount);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rowCount(), 7);
+    EXPECT_EQ(table->columnCount(), 6);
+    for (int c = 0; c < kCellCount; ++c) {
+        QAccessibleInterface* cell = childOf(w, w.cell(c));
+        ASSERT_TRUE(cell) << c;
+        EXPECT_EQ(cell->parent(), grid) << c;
+        EXPECT_EQ(table->cellAt(c / 6, c % 6), cell) << c;
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_TRUE(place) << c;
+        EXPECT_EQ(place->rowIndex(), c / 6) << c;
+        EXPECT_EQ(place->columnIndex(), c % 6) << c;
+        EXPECT_EQ(place->table(), grid) << c;
+    }
+    EXPECT_FALSE(childOf(w, w.key(10))->tableCellInterface());
+    EXPECT_EQ(table->cellAt(7, 0), nullptr);
+
+    struct Kept {
+        QAccessible::Id id;
+        QString name;
+    };
+    std::vector<Kept> kept;
+    for (int c = 0; c < kCellCount; ++c) {
+        QAccessibleInterface* cell = table->cellAt(c / 6, c % 6);
+        kept.push_back({QAccessible::uniqueId(cell), cell->text(QAccessible::Name)});
+    }
+    const QAccessible::Id keyId = QAccessible::uniqueId(childOf(w, w.key(10)));
+    hover(w.key(30));  // 人大: the first cells change, the empty ones stay empty
+    for (int c = 0; c < kCellCount; ++c) {
+        QAccessibleInterface* cell = table->cellAt(c / 6, c % 6);
+        const QString name = cell->text(QAccessible::Name);
+        EXPECT_EQ(name, w.cell(c).caption()) << c;
+        if (name == kept[std::size_t(c)].name) {
+            EXPECT_EQ(QAccessible::uniqueId(cell), kept[std::size_t(c)].id) << c;
+        } else {
+            EXPECT_NE(QAccessible::uniqueId(cell), kept[std::size_t(c)].id) << c;
+            EXPECT_EQ(QAccessible::accessibleInterface(kept[std::size_t(c)].id), nullptr) << c;
+        }
+    }
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), "人");
+    EXPECT_EQ(QAccessible::uniqueId(childOf(w, w.key(10))), keyId);
+
+    // A board switch renames the keys: the same holds for them.
+    std::vector<Kept> keys;
+    for (int k = 0; k < kKeyCount; ++k)
+        keys.push_back({QAccessible::uniqueId(childOf(w, w.key(k))), w.key(k).caption()});
+    click(*w.control(ControlId::SchemeToggle));
+    int renamed = 0;
+    for (int k = 0; k < kKeyCount; ++k) {
+        QAccessibleInterface* key = childOf(w, w.key(k));
+        const Kept& before = keys[std::size_t(k)];
+        const bool same = w.key(k).caption() == before.name;
+        renamed += !same;
+        EXPECT_EQ(QAccessible::uniqueId(key) == before.id, same) << k;
+        if (!same) {
+            EXPECT_EQ(QAccessible::accessibleInterface(before.id), nullptr) << k;
+        }
+    }
+    EXPECT_GT(renamed, 0);
+    EXPECT_LT(renamed, kKeyCount);
 }
 
 // A key is called by what it holds, spelled out where its caption is cut or abbreviated (the
@@ -248,8 +342,11 @@ TEST(Accessibility, TheTogglesAreCalledByWords) {
         EXPECT_EQ(nameOf(scheme), "部首") << what;
         EXPECT_FALSE(checkedOf(level)) << what;
         EXPECT_FALSE(checkedOf(scheme)) << what;
+        const QAccessible::Id levelBefore = QAccessible::uniqueId(childOf(w, level));
         click(level);
         click(scheme);
+        // Called by a new name, a new object: a screen reader says it when the pointer moves.
+        EXPECT_NE(QAccessible::uniqueId(childOf(w, level)), levelBefore) << what;
         EXPECT_EQ(nameOf(level), "二級") << what;
         EXPECT_EQ(nameOf(scheme), QString::fromUtf8(c.phonetic)) << what;
         EXPECT_TRUE(checkedOf(level)) << what;

@@ -1,24 +1,30 @@
 #!/bin/bash
 # run-gnome.sh: runs a command in a private headless GNOME Shell session (Wayland) of its own.
 #
-#   tests/desktop/run-gnome.sh [--ibus-component FILE] COMMAND [ARGS...]
+#   tests/desktop/run-gnome.sh [--ibus-component FILE] [--ibus-engine NAME] COMMAND [ARGS...]
 #
 # Starts a session bus and a stand-in system bus of its own, then gnome-shell --headless on a
 # 1280x800 virtual monitor with XWayland, as an unprivileged user (nobody when run as root),
 # with a test-only extension that lets org.gnome.Shell.Eval run code. gnome-shell starts IBus
 # itself; --ibus-component adds an IBus component file (the keyboard's engine) to the ones
-# it reads from /usr/share/ibus/component. Waits until the shell answers, its overview is hidden, a virtual keyboard and a
+# it reads from /usr/share/ibus/component; --ibus-engine makes the IBus engine NAME the user's
+# only input source (as a user of ibus-chewing has it), xkb:us::eng otherwise. Waits until the shell answers, its overview is hidden, a virtual keyboard and a
 # virtual pointer exist (the seat needs a keyboard before applications get text input; the
 # pointer gives clicks: see gnome_click below), XWayland runs and IBus has a global engine.
 # Runs COMMAND as that user with WAYLAND_DISPLAY, DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR, HOME
 # and DBUS_SESSION_BUS_ADDRESS set, and QELVAN_GNOME_EVAL naming a script that runs its
 # argument in the shell. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE) when
-# gnome-shell, IBus or XWayland is not installed, 1 when the session does not start.
+# gnome-shell, IBus, XWayland or the engine is not installed, 1 when the session does not start.
 set -u
 
 component=
 if [ "${1:-}" = --ibus-component ]; then
     component=$2
+    shift 2
+fi
+engine=
+if [ "${1:-}" = --ibus-engine ]; then
+    engine=$2
     shift 2
 fi
 skip() { echo "run-gnome: $1 is not installed; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
@@ -27,6 +33,8 @@ command -v ibus-daemon >/dev/null || skip "ibus-daemon (ibus)"
 command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
 command -v dbus-daemon >/dev/null || skip dbus-daemon
 command -v gdbus >/dev/null || skip "gdbus (libglib2.0-bin)"
+[ -z "$engine" ] || grep -qs "<name>$engine</name>" /usr/share/ibus/component/*.xml ||
+    skip "the IBus engine $engine (ibus-$engine)"
 if [ $# -eq 0 ]; then echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; fi
 
 # mutter aborts when it must create the X socket folder itself.
@@ -119,6 +127,8 @@ fi
 "${as_user[@]}" gsettings set org.gnome.shell enabled-extensions "['qelvan-test@qelvan']"
 "${as_user[@]}" gsettings set org.gnome.shell disable-extension-version-validation true
 "${as_user[@]}" gsettings set org.gnome.desktop.interface enable-animations false
+[ -z "$engine" ] ||
+    "${as_user[@]}" gsettings set org.gnome.desktop.input-sources sources "[('ibus', '$engine')]"
 
 RUNNING_UNDER_GDM=1 "${as_user[@]}" gnome-shell --headless --wayland --virtual-monitor 1280x800 \
     --wayland-display=wayland-qelvan >"$work/compositor.log" 2>&1 &
@@ -156,8 +166,12 @@ x_env() {
 wait_for 200 x_env || { echo "run-gnome: no XWayland" >&2; cat "$work/compositor.log" >&2; exit 1; }
 x_env
 export DISPLAY XAUTHORITY
-# IBus is ready once it has a global engine.
-ibus_ready() { "${as_user[@]}" env DISPLAY="$DISPLAY" ibus engine 2>/dev/null | grep -q '^xkb:'; }
+# IBus is ready once it has the user's engine.
+ibus_ready() {
+    local now
+    now=$("${as_user[@]}" env DISPLAY="$DISPLAY" ibus engine 2>/dev/null)
+    if [ -n "$engine" ]; then [ "$now" = "$engine" ]; else [[ $now == xkb:* ]]; fi
+}
 wait_for 200 ibus_ready || { echo "run-gnome: IBus did not start" >&2; cat "$work/compositor.log" >&2; exit 1; }
 eval_js 'Main.overview.hide(); 1' >/dev/null  # Main: in Eval's scope on GNOME 43 to 48
 

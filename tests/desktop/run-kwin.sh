@@ -2,10 +2,12 @@
 # run-kwin.sh: runs a command in a private headless KWin session (Wayland) of its own, with
 # IBus and its Wayland frontend as KWin's input method, as KDE Plasma users set it up.
 #
-#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--no-input-method] COMMAND [ARGS...]
+#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--ibus-engine NAME] [--no-input-method]
+#                             COMMAND [ARGS...]
+#   tests/desktop/run-kwin.sh --fcitx5 ADDON_DIR COMMAND [ARGS...]
 #
 # Starts a session bus, ibus-daemon (with the component FILE added to the ones it reads from
-# /usr/share/ibus/component, and xkb:us::eng as the user's engine), then kwin_wayland
+# /usr/share/ibus/component, and xkb:us::eng, or the engine NAME, as the user's engine), then kwin_wayland
 # --virtual (1280x800) with XWayland on sockets made here and /usr/libexec/ibus-wayland as its
 # input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root).
 # The applications menu is set up as Plasma's session has it (XDG_MENU_PREFIX=plasma-, and
@@ -14,14 +16,27 @@
 # interfaces, only through that menu. kwin_wayland carries a file
 # capability these sandboxes cannot grant, so a plain copy of it runs. Runs COMMAND as that
 # user with WAYLAND_DISPLAY, DISPLAY, IBUS_ADDRESS, XDG_RUNTIME_DIR, HOME and
-# DBUS_SESSION_BUS_ADDRESS set. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE)
-# when kwin_wayland, IBus, its Wayland frontend or XWayland is not installed, 1 when the
+# DBUS_SESSION_BUS_ADDRESS set. With --fcitx5 the user's input method is fcitx5 instead (no
+# IBus): KWin starts /usr/bin/fcitx5 as its input method, with chewing active, and fcitx5 loads
+# the keyboard's addon from ADDON_DIR (the build's fcitx5 folder: addon-lib/ and
+# fcitx5/addon/; an empty folder for a fcitx5 without it) beside its own. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE)
+# when kwin_wayland, IBus, its Wayland frontend, XWayland or the engine is not installed, 1 when the
 # session does not start.
 set -u
 
+fcitx5_addon=
+if [ "${1:-}" = --fcitx5 ]; then
+    fcitx5_addon=$2
+    shift 2
+fi
 component=
 if [ "${1:-}" = --ibus-component ]; then
     component=$2
+    shift 2
+fi
+engine=xkb:us::eng
+if [ "${1:-}" = --ibus-engine ]; then
+    engine=$2
     shift 2
 fi
 input_method=/usr/libexec/ibus-wayland
@@ -31,8 +46,16 @@ if [ "${1:-}" = --no-input-method ]; then
 fi
 skip() { echo "run-kwin: $1 is not installed; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
 command -v kwin_wayland >/dev/null || skip "kwin_wayland (kwin-wayland)"
-command -v ibus-daemon >/dev/null || skip "ibus-daemon (ibus)"
-[ -x /usr/libexec/ibus-wayland ] || skip "ibus-wayland"
+if [ -n "$fcitx5_addon" ]; then
+    input_method=/usr/bin/fcitx5
+    [ -x /usr/bin/fcitx5 ] || skip "fcitx5"
+    ls /usr/lib/*/fcitx5/libchewing.so >/dev/null 2>&1 || skip "fcitx5-chewing"
+else
+    command -v ibus-daemon >/dev/null || skip "ibus-daemon (ibus)"
+    [ -x /usr/libexec/ibus-wayland ] || skip "ibus-wayland"
+    [[ $engine == xkb:* ]] || grep -qs "<name>$engine</name>" /usr/share/ibus/component/*.xml ||
+        skip "the IBus engine $engine (ibus-$engine)"
+fi
 command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
 command -v dbus-daemon >/dev/null || skip dbus-daemon
 if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-component FILE] COMMAND [ARGS...]" >&2; exit 2; fi
@@ -46,8 +69,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
 . "$(dirname "$0")/session-user.sh"
 prepare_session_user
 cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" && chmod 755 "$work/bin/kwin_wayland"
-# A free X display number for XWayland: its abstract socket too, which sessions in other
-# mount namespaces (a chroot's /tmp of its own) share with this one.
+# A free X display number for XWayland (its abstract socket too: a chroot's display has no
+# files here but shares that name space).
 n=50
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] ||
     grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do n=$((n + 1)); done
@@ -113,6 +136,37 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/session-bus"
 wait_for 50 test -S "$work/run/session-bus" || { echo "run-kwin: no session bus" >&2; exit 1; }
 
 export DISPLAY=":$n" WAYLAND_DISPLAY=wayland-qelvan
+if [ -n "$fcitx5_addon" ]; then
+    # fcitx5 as the user has it: chewing in its group and active in every new input context;
+    # the keyboard's addon read from the build beside fcitx5's own addons.
+    mkdir -p "$work/home/.config/fcitx5" "$work/fcitx5"
+    cp -r "$fcitx5_addon"/. "$work/fcitx5/"
+    chmod -R a+rX "$work/fcitx5"
+    cat >"$work/home/.config/fcitx5/profile" <<'EOF2'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=chewing
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=chewing
+Layout=
+
+[GroupOrder]
+0=Default
+EOF2
+    printf '[Behavior]\nActiveByDefault=True\n' >"$work/home/.config/fcitx5/config"
+    [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$work/home/.config"
+    system_addons=$(dirname "$(ls /usr/lib/*/fcitx5/libchewing.so | head -n1)")
+    export FCITX_ADDON_DIRS="$work/fcitx5/addon-lib:$system_addons"
+    export XDG_DATA_DIRS="$work/fcitx5:/usr/local/share:/usr/share"
+    # KWin 6 gives fake input (the tests' pointer) only past its permission checks.
+    export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
+else
 # IBus first (KWin's input method connects to it); it must keep a parent.
 "${as_user[@]}" ibus-daemon --panel disable --xim=false >"$work/ibus.log" 2>&1 &
 pids+=($!)
@@ -121,6 +175,7 @@ has_address() { [ -n "$(address_file)" ]; }
 wait_for 100 has_address || { echo "run-kwin: IBus did not start" >&2; cat "$work/ibus.log" >&2; exit 1; }
 IBUS_ADDRESS=$(sed -n 's/^IBUS_ADDRESS=//p' "$(address_file)")
 export IBUS_ADDRESS
+fi
 
 # XWayland's sockets and lock file, handed to KWin.
 "${as_user[@]}" /usr/bin/python3 - "$n" "$work/bin/kwin_wayland" "$input_method" \
@@ -158,9 +213,29 @@ ibus_wayland() {
     grep -lz "^XDG_RUNTIME_DIR=$work/run\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 |
         while read -r pid; do grep -qz ibus-wayland "/proc/$pid/cmdline" && echo "$pid"; done | grep -q .
 }
+if [ -n "$fcitx5_addon" ]; then
+    # fcitx5 on the session bus with the keyboard's addon loaded (where ADDON_DIR has it).
+    # Its name's owner first: a call to the name itself would start another fcitx5 through
+    # D-Bus activation.
+    addon_answers() {
+        "${as_user[@]}" gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 | grep -q true || return 1
+        if [ -e "$work/fcitx5/addon-lib" ]; then
+            "${as_user[@]}" gdbus call --session --dest org.fcitx.Fcitx5 --object-path /io/github/qelvan/Send \
+                --method io.github.qelvan.Fcitx5Send1.FocusedFrontend
+        else
+            "${as_user[@]}" gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+                --method org.fcitx.Fcitx.Controller1.CurrentInputMethod
+        fi
+    }
+    wait_for 200 addon_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
+else
 [ -z "$input_method" ] || wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
 # The user's engine (ibus also sets the X keymap, so once XWayland runs).
-wait_for 50 "${as_user[@]}" ibus engine xkb:us::eng || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
+wait_for 50 "${as_user[@]}" ibus engine "$engine" || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
+user_engine() { [ "$("${as_user[@]}" ibus engine 2>/dev/null)" = "$engine" ]; }
+wait_for 50 user_engine || { echo "run-kwin: IBus did not take $engine" >&2; exit 1; }
+fi
 
 # The command, with its file arguments where the user can read them.
 run_as_session_user "$@"

@@ -7,8 +7,9 @@
 // switched in; the driver waits for that too.
 // Each SEQUENCE, then with --stdin each line of standard input, is one send(); after each the
 // driver waits until the text is handed over and the user's engine is back, and prints
-// "sent CLIENT" (the client IBus named at the engine's focus-in: "gnome-shell", "wayland",
-// "QIBusInputContext", "fake"; empty when XTest typed). With --burst the sends follow each
+// "sent TARGET" (what took the last hand-over: "fake" when nothing that takes text had the
+// focus, else the input context for text, or the client IBus named for keys: "gnome-shell",
+// "wayland", "QIBusInputContext"; empty when XTest typed). With --burst the sends follow each
 // other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
 // last. With --compositor the edit keys go through the compositor's own route as the keyboard
 // sends them (the driver prints "compositor input", or "no compositor input: WHY" with what the
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         if (burst) return 0;
         if (!route->waitUntilIdle(std::chrono::seconds(5))) return 1;
         if (input && !inputIdle()) return 1;
-        std::printf("sent %s\n", qPrintable(route->lastClient()));
+        std::printf("sent %s\n", qPrintable(route->lastTarget()));
         std::fflush(stdout);
         return 0;
     };
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
     if (burst) {
         if (!route->waitUntilIdle(std::chrono::seconds(30))) return 1;
         if (input && !inputIdle()) return 1;
-        std::printf("sent %s\n", qPrintable(route->lastClient()));
+        std::printf("sent %s\n", qPrintable(route->lastTarget()));
     }
     return 0;
 }

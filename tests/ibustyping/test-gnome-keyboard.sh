@@ -1,12 +1,16 @@
 #!/bin/bash
-# test-gnome-keyboard.sh QELVAN DRIVER GTK4_ENTRY QT_TARGET TABLES: uses the keyboard as a person would
-# in a headless GNOME Shell session (run it through tests/desktop/run-gnome.sh with the
-# keyboard's IBus component), clicking with the shell's own pointer: a pick, a phrase, a
+# test-gnome-keyboard.sh QELVAN DRIVER GTK4_ENTRY QT_TARGET TABLES WATCH_ENGINE: uses the keyboard
+# as a person would in a headless GNOME Shell session (run it through tests/desktop/run-gnome.sh
+# with the keyboard's IBus component and ibus-chewing as the user's engine), clicking with the
+# shell's own pointer, while IBus's global engine is watched the whole time: a pick, a phrase, a
 # take-back of the phrase, the phrase again, Backspace and Enter into a native GTK 4
 # application, and text composed on the composition board and sent; checks what the
 # application received and that the user's IBus engine is back afterwards; a pick, a phrase,
 # Backspace and Enter into a native Qt 6 application with QT_IM_MODULE=ibus; a pick and Enter
-# into an X11 application (typed over XTest). Then, through the
+# into an X11 application (typed over XTest); a pick into a composition half-typed with real
+# keys, which survives it; picks never change the user's engine, IBus's emoji chooser gets its
+# name back after a pause in typing, and a keyboard killed right after a click leaves the
+# user's engine in place at once. Then, through the
 # driver: a Qt application with QT_IM_MODULE=ibus gets text, one without it makes the
 # keyboard say once that nothing took the text; 1,000 distinct CJK characters, some beyond the BMP, arrive complete and in order; a
 # keyboard killed in the middle of its sends leaves the user's engine back at its next start;
@@ -17,6 +21,7 @@ driver=$2
 gtk4_entry=$3
 qt_target=$4
 tables=$5
+watch_engine=$6
 eval_js() { "$QELVAN_GNOME_EVAL" "$1"; }
 
 command -v xdotool >/dev/null || { echo "xdotool is not installed; skipping" >&2; exit 77; }
@@ -40,7 +45,41 @@ pass() { echo "ok:   $*"; }
 
 user_engine=$(ibus engine)
 [ -n "$user_engine" ] || { echo "IBus has no global engine"; exit 1; }
+# IBus's global engine, at every change from now on.
+/usr/bin/python3 "$watch_engine" >"$work/engines.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/engines.log" ] && break; sleep 0.1; done
+engine_mark() { wc -l <"$work/engines.log"; }
+# engine_kept MARK WHAT: the global engine has not changed since MARK (picks leave it alone).
+engine_kept() {
+    local changes
+    changes=$(tail -n +$(($1 + 1)) "$work/engines.log" | cut -d' ' -f2 | tr '\n' ' ')
+    [ -z "$changes" ] && pass "$2: the global engine stayed $user_engine" ||
+        fail "$2: the global engine changed to: $changes"
+}
 
+# IBus's emoji chooser (started by IBus) owns the panel extension name again, alone: the
+# keyboard gave it back after a pause in typing, or by ending. Without a chooser, nothing to see.
+chooser_back() {
+    local owners i
+    pgrep -u "$(id -u)" -f ibus-extension-gtk3 >/dev/null || return 0
+    for ((i = 0; i < 100; i++)); do
+        owners=$(gdbus call --address "$(ibus address)" --dest org.freedesktop.DBus \
+            --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.ListQueuedOwners \
+            org.freedesktop.IBus.Panel.Extension.Emoji 2>/dev/null)
+        [ "$(grep -o "'" <<<"$owners" | wc -l)" = 2 ] && break
+        sleep 0.1
+    done
+    [ "$(grep -o "'" <<<"$owners" | wc -l)" = 2 ] && pass "the emoji chooser has the panel extension name back $1" ||
+        fail "the panel extension name's owners $1: $owners"
+}
+# A real key on the shell's virtual keyboard (run-gnome.sh made it), by Clutter's name for it.
+real_key() {
+    eval_js "const {Clutter, GLib} = imports.gi; const k = global._qelvanKeyboard;
+        k.notify_keyval(GLib.get_monotonic_time(), Clutter.KEY_$1, Clutter.KeyState.PRESSED);
+        k.notify_keyval(GLib.get_monotonic_time(), Clutter.KEY_$1, Clutter.KeyState.RELEASED); 1" >/dev/null
+    sleep 0.2
+}
 # The shell's virtual pointer (run-gnome.sh made it).
 move() {
     eval_js "global._qelvanPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), $1, $2); 1" >/dev/null
@@ -152,6 +191,28 @@ else
     [ "$text" = "天下" ] && pass "GTK 4: Send from the composition board" ||
         fail "GTK 4 received '$text' from Send, want 天下"
 fi
+# A pick into a half-typed composition: ㄋㄧ typed with real keys (s, u on chewing's standard
+# layout), a click on 中, then the tone (3) and Return, which commit chewing's 你, and Return.
+# The composition survives the pick: the field ends as 中你, and never held raw bopomofo.
+start_target compose
+mark=$(engine_mark)
+real_key s
+real_key u
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+engine_kept "$mark" "a pick into chewing's composition"
+real_key 3
+real_key Return
+real_key Return
+text=$(target_text compose)
+changes=$(grep -v '^key ' "$work/compose.err" | cut -d' ' -f2- | tr '\n' '|')
+[ "$text" = "中你" ] && pass "chewing's composition ㄋㄧ survived the pick: $changes" ||
+    fail "the field received '$text' after the changes $changes; want 中你 (the pick, then chewing's 你)"
+grep -q '[ㄅ-ㄩˇˊˋ˙]' <<<"$changes" && fail "raw bopomofo reached the field: $changes"
+chooser_back "a moment after the last pick, the keyboard still running"
+
 # A native Qt 6 application with QT_IM_MODULE=ibus (IBus's own client there): a pick, a
 # phrase, Backspace and Enter.
 QT_QPA_PLATFORM=wayland QT_IM_MODULE=ibus "$qt_target" --title qt-keyboard >"$work/qt-keyboard.out" 2>/dev/null &
@@ -188,6 +249,28 @@ kill -0 "$qpid" 2>/dev/null && fail "close did not end the program" || pass "clo
 [ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine is back after the keyboard closed" ||
     fail "the global engine is $(ibus engine) after close, not $user_engine"
 
+
+# Killed right after a click: the user's engine is in place at once (not at the next start),
+# and the panel extension's name is back with IBus's emoji chooser.
+start_target killed
+(cd "$work" && exec "$qelvan") >"$work/qelvan-killed.log" 2>&1 &
+kpid=$!
+pids+=($kpid)
+direct=$(timeout 30 xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
+mark=$(engine_mark)
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中, and the kill as soon as it has arrived
+for _ in $(seq 100); do grep -q ' 中$' "$work/killed.err" && break; sleep 0.02; done
+kill -9 "$kpid"
+wait "$kpid" 2>/dev/null
+now=$(ibus engine)
+[ "$now" = "$user_engine" ] && pass "killed right after a click: the global engine is $user_engine at once" ||
+    fail "killed right after a click: the global engine is '$now', not $user_engine"
+engine_kept "$mark" "a click and a kill"
+chooser_back "after the kill"
+
 [ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; }
 
 # The edit keys, forwarded through IBus: each does what it does, in order with the text.
@@ -217,14 +300,16 @@ abc{BS}|ab|BackSpace
 TABLE
 
 # 1,000 distinct characters, 50 of them beyond the BMP, one a send, the sends one after the
-# other at once as the keyboard's come, then Enter.
+# other at once as the keyboard's come, with the user's engine untouched; then Enter.
 start_target many
 /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
-for c in chars: print(c)
-print("{ENTER}")' >"$work/many.in"
+for c in chars: print(c)' >"$work/many.in"
+mark=$(engine_mark)
 "$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
-want=$(head -n1000 "$work/many.in" | tr -d '\n')
+engine_kept "$mark" "1,000 characters"
+"$driver" "{ENTER}" >/dev/null || fail "the driver failed on Enter"
+want=$(tr -d '\n' <"$work/many.in")
 text=$(target_text many)
 if [ "$text" = "$want" ]; then
     pass "1,000 distinct characters arrived complete and in order"

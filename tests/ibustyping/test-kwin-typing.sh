@@ -1,14 +1,17 @@
 #!/bin/bash
-# test-kwin-typing.sh DRIVER GTK4_ENTRY QT_TARGET: in a headless KWin whose input method is
-# IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with the keyboard's IBus
-# component), what the keyboard sends through IBus reaches a native GTK 4 and a native Qt 6
-# application: text beyond the BMP, Backspace and Enter, 1,000 distinct characters in order;
-# and the user's engine is back afterwards. One application at a time: KWin 5.27 drops the
+# test-kwin-typing.sh DRIVER GTK4_ENTRY QT_TARGET WATCH_ENGINE: in a headless KWin whose input
+# method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with the
+# keyboard's IBus component and ibus-chewing as the user's engine), what the keyboard sends
+# through IBus reaches a native GTK 4 and a native Qt 6 application: text beyond the BMP,
+# Backspace and Enter, 1,000 distinct characters in order; IBus's global engine, watched the
+# whole time, never changes for text; a keyboard killed right after a send leaves it in place
+# at once; and the user's engine is back after keys. One application at a time: KWin 5.27 drops the
 # input method of a GTK 4 field focused after another application mapped (a fault of KWin).
 set -u
 driver=$1
 gtk4_entry=$2
 qt_target=$3
+watch_engine=$4
 /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "4.0")' 2>/dev/null ||
     { echo "GTK 4's introspection data (gir1.2-gtk-4.0) is not installed; skipping" >&2; exit 77; }
 
@@ -26,6 +29,17 @@ fail() {
 }
 pass() { echo "ok:   $*"; }
 user_engine=$(ibus engine)
+/usr/bin/python3 "$watch_engine" >"$work/engines.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/engines.log" ] && break; sleep 0.1; done
+engine_mark() { wc -l <"$work/engines.log"; }
+# engine_kept MARK WHAT: the global engine has not changed since MARK (text leaves it alone).
+engine_kept() {
+    local changes
+    changes=$(tail -n +$(($1 + 1)) "$work/engines.log" | cut -d' ' -f2 | tr '\n' ' ')
+    [ -z "$changes" ] && pass "$2: the global engine stayed $user_engine" ||
+        fail "$2: the global engine changed to: $changes"
+}
 
 # The input context IBus has focused. KWin's input method (ibus-wayland) makes one for each
 # text field that takes text input; with none, IBus focuses its own stand-in, read here before
@@ -80,7 +94,10 @@ for kind in gtk qt; do
     pids+=($app)
     # Mapped and focused (KWin focuses a new window), its field enabled for text input.
     if wait_for_field; then
-        send "中文" "𠀀字" "{BS}" "{ENTER}"
+        mark=$(engine_mark)
+        send "中文" "𠀀字"
+        engine_kept "$mark" "$kind: text"
+        send "{BS}" "{ENTER}"
         text=$(target_text $kind)
         [ "$text" = "中文𠀀" ] && pass "$kind: text, Backspace, Enter through ibus-wayland ($(tail -n1 "$work/driver.log"))" ||
             fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
@@ -93,12 +110,15 @@ for kind in gtk qt; do
 done
 
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>/dev/null &
-pids+=($!)
+app=$!
+pids+=($app)
 wait_for_field || fail "many: no text field took text input within 60 s"
 /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
 for c in chars: print(c)' >"$work/many.in"
+mark=$(engine_mark)
 "$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
+engine_kept "$mark" "1,000 characters"
 sleep 0.3
 send "{ENTER}"
 text=$(target_text many)
@@ -106,6 +126,26 @@ text=$(target_text many)
     fail "of 1,000 characters ${#text} arrived"
 [ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine $user_engine is back" ||
     fail "the global engine is $(ibus engine), not $user_engine"
+
+# Killed right after a send has arrived (the route still holds the panel extension's name):
+# the user's engine is in place at once.
+kill "$app" 2>/dev/null
+wait "$app" 2>/dev/null
+wait_for_no_field || fail "the many field still takes text input 10 s after its application ended"
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" killed >/dev/null 2>"$work/killed.err" &
+pids+=($!)
+wait_for_field || fail "killed: no text field took text input within 60 s"
+mark=$(engine_mark)
+(printf '字\n'; sleep 10) | "$driver" --stdin >/dev/null 2>&1 &
+dpid=$!
+for _ in $(seq 250); do grep -q ' 字$' "$work/killed.err" && break; sleep 0.02; done
+kill -9 "$dpid" 2>/dev/null
+wait "$dpid" 2>/dev/null
+now=$(ibus engine)
+grep -q ' 字$' "$work/killed.err" || fail "killed: the send never arrived"
+[ "$now" = "$user_engine" ] && pass "killed right after a send: the global engine is $user_engine at once" ||
+    fail "killed right after a send: the global engine is '$now', not $user_engine"
+engine_kept "$mark" "a send and a kill"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

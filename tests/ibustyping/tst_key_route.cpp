@@ -27,13 +27,17 @@ class SlowRoute : public ibus::IbusRoute {
   public:
     explicit SlowRoute(std::vector<Arrival>& log, QElapsedTimer& clock, qint64 busyMs)
         : log_(log), clock_(clock), busyMs_(busyMs) {}
-    void type(const std::vector<KeyAction>& actions) override {
-        log_.push_back({QStringLiteral("ibus ") + describeKeyActions(actions), clock_.elapsed()});
+    void commitText(const QString& text) override {
+        log_.push_back({QStringLiteral("ibus ") + text, clock_.elapsed()});
+        busyUntil_ = clock_.elapsed() + busyMs_;
+    }
+    void forwardKeys(const std::vector<KeyAction>& keys) override {
+        log_.push_back({QStringLiteral("ibus ") + describeKeyActions(keys), clock_.elapsed()});
         busyUntil_ = clock_.elapsed() + busyMs_;
     }
     bool idle() const override { return clock_.elapsed() >= busyUntil_; }
     bool waitUntilIdle(std::chrono::milliseconds) override { return idle(); }
-    QString lastClient() const override { return {}; }
+    QString lastTarget() const override { return {}; }
 
   private:
     std::vector<Arrival>& log_;
@@ -79,7 +83,7 @@ TEST(KeyRoute, KeysGoToTheCompositorTextToIbusInTheirOrder) {
         // A shortcut of characters stays with IBus, in its place.
         {"{DEL}^a", true, {"compositor <Delete>", "ibus <C-a>"}},
         // A compositor that has gone: everything through IBus, as without one.
-        {"ab{LEFT}c", false, {"ibus ab<Left>c"}},
+        {"ab{LEFT}c", false, {"ibus ab", "ibus <Left>", "ibus c"}},
     };
     constexpr qint64 kBusyMs = 80;
     for (const Case& c : cases) {

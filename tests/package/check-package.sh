@@ -1,45 +1,51 @@
 #!/bin/bash
-# Builds the Debian package from a build folder and checks what a distributor needs of it: the
-# files it carries (the program, each bundled table set with its NOTICE and desktop entry, the
-# icon, the AppStream metainfo, the manual page, the copyright and the changelog), that the
-# desktop entries, the metainfo and the manual page pass their validators, that the package,
-# its changelog and the metainfo's release name the same version, and that lintian finds no
-# error and no warning. Needs no root and no display; exits 77 when a tool is missing.
+# Checks what a distributor needs of the Debian packages built by build-packages.sh: the files
+# each binary package carries (the program with its icon, desktop entries, AppStream metainfo
+# and manual page; the bundled table sets, each with its NOTICE; the IBus module and
+# component), that only the IBus package brings libibus, that the desktop entries, the metainfo
+# and the manual page pass their validators, that the packages, the changelog and the
+# metainfo's release name the same version, and that lintian finds no error and no warning in
+# the source package and the binary packages. Needs no root and no display; exits 77 when a
+# tool is missing.
 #
-#   check-package.sh BUILD_FOLDER SOURCE_FOLDER
+#   check-package.sh PACKAGES_FOLDER SOURCE_FOLDER
 set -u
-build=$(realpath "$1")
+packages=$(realpath "$1")
 source=$(realpath "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-check-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-for tool in cpack dpkg-deb dpkg-parsechangelog lintian appstreamcli desktop-file-validate man identify; do
+for tool in dpkg-deb dpkg-parsechangelog lintian appstreamcli desktop-file-validate man identify; do
     command -v "$tool" >/dev/null ||
         { echo "check-package: $tool is missing; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
 done
 
-step "build the package"
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack") \
-    >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-deb=$(ls "$work"/cpack/qelvan_*.deb 2>/dev/null | head -n1)
-[ -n "$deb" ] || fail "no qelvan_*.deb in $work/cpack"
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+arch=$(dpkg --print-architecture)
+program=$packages/qelvan_${version}_$arch.deb
+data=$packages/qelvan-data_${version}_all.deb
+ibus=$packages/qelvan-ibus_${version}_$arch.deb
+fcitx5=$packages/qelvan-fcitx5_${version}_$arch.deb
+changes=$packages/qelvan_${version}_$arch.changes
+for f in "$program" "$data" "$ibus" "$fcitx5" "$changes" "$packages/qelvan_$version.dsc"; do
+    [ -f "$f" ] || fail "$(basename "$f") is not in $packages"
+done
 
-step "the files it carries"
-dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|; s|/$||' | sort >"$work/listing"
-expected="/usr/bin/qelvan
-/usr/share/doc/qelvan/copyright
-/usr/share/doc/qelvan/changelog.gz
+step "the files each package carries"
+listing() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./|/|' | sort; }
+# Each package's files, besides its copyright and changelog.
+expected_program="/usr/bin/qelvan
 /usr/share/man/man1/qelvan.1.gz
 /usr/share/metainfo/io.github.qelvan.Qelvan.metainfo.xml
-/usr/share/icons/hicolor/scalable/apps/qelvan.svg
-/usr/share/ibus/component/qelvan.xml"
+/usr/share/icons/hicolor/scalable/apps/qelvan.svg"
 icon_sizes="16 22 24 32 48 64 128 256 512"
 for size in $icon_sizes; do
-    expected="$expected
+    expected_program="$expected_program
 /usr/share/icons/hicolor/${size}x${size}/apps/qelvan.png"
 done
+expected_data=
 # Each table set in the source tree, with the desktop entry that starts the keyboard in it.
 entries=
 for set in tables tables-zhuyin tables-jyutping; do
@@ -50,22 +56,52 @@ for set in tables tables-zhuyin tables-jyutping; do
         tables-jyutping) id=io.github.qelvan.Qelvan.Jyutping ;;
     esac
     entries="$entries $id.desktop"
-    expected="$expected
-/usr/share/applications/$id.desktop
+    expected_program="$expected_program
+/usr/share/applications/$id.desktop"
+    expected_data="$expected_data
 /usr/share/qelvan/$set/NOTICE"
     for t in a1 a2 a3 b1 b2 b3 c1 c2 c3 d1 d2 d3 e G wtt wttp; do
-        expected="$expected
+        expected_data="$expected_data
 /usr/share/qelvan/$set/$t.txt"
     done
 done
-# The IBus module, in the library folder the build chose (lib, or lib/<triplet> for /usr).
-module=$(grep -E '^/usr/lib/([^/]+/)?qelvan/qelvan-ibus\.so$' "$work/listing" | head -n1)
-[ -n "$module" ] || fail "the IBus module (qelvan-ibus.so) is not in the package"
-missing=$(sort <<<"$expected" | comm -23 - "$work/listing")
-[ -z "$missing" ] || fail "not in the package:"$'\n'"$missing"
-echo "$(grep -c . <<<"$expected") expected files among the $(wc -l <"$work/listing") entries of $(basename "$deb")"
+# The IBus module in the multiarch library folder, where Debian keeps private libraries.
+expected_ibus="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qelvan/qelvan-ibus.so
+/usr/share/ibus/component/qelvan.xml"
+# The fcitx5 addon in fcitx5's own folders.
+expected_fcitx5="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/fcitx5/libqelvan-fcitx5.so
+/usr/share/fcitx5/addon/qelvan.conf"
+for p in program data ibus fcitx5; do
+    deb=${!p}
+    name=$(dpkg-deb -f "$deb" Package)
+    expected="expected_$p"
+    want=$( (echo "${!expected}"; echo "/usr/share/doc/$name/copyright"; echo "/usr/share/doc/$name/changelog.gz") | grep . | sort)
+    listing "$deb" >"$work/$name.listing"
+    diff <(echo "$want") "$work/$name.listing" >"$work/diff" ||
+        fail "$name: files missing (<) or not expected (>):"$'\n'"$(grep '^[<>]' "$work/diff")"
+    echo "$name: the $(wc -l <"$work/$name.listing") files expected; $(du -k "$deb" | cut -f1) kB"
+done
 
-dpkg-deb -x "$deb" "$work/root"
+step "what each package depends on"
+depends_program=$(dpkg-deb -f "$program" Depends)
+depends_ibus=$(dpkg-deb -f "$ibus" Depends)
+depends_fcitx5=$(dpkg-deb -f "$fcitx5" Depends)
+grep -q "qelvan-data (= $version)" <<<"$depends_program" || fail "qelvan does not depend on its tables: $depends_program"
+grep -q "qelvan (= $version)" <<<"$depends_ibus" || fail "qelvan-ibus does not depend on qelvan: $depends_ibus"
+grep -q 'libibus' <<<"$depends_ibus" || fail "qelvan-ibus does not depend on libibus: $depends_ibus"
+grep -q "qelvan (= $version)" <<<"$depends_fcitx5" || fail "qelvan-fcitx5 does not depend on qelvan: $depends_fcitx5"
+# The point of the split: the program alone brings no input method framework.
+! grep -q 'ibus' <<<"$depends_program" || fail "qelvan depends on IBus: $depends_program"
+! grep -q 'fcitx' <<<"$depends_program" || fail "qelvan depends on fcitx5: $depends_program"
+# Nor the IBus piece fcitx5, nor the fcitx5 piece IBus.
+! grep -q 'fcitx' <<<"$depends_ibus" || fail "qelvan-ibus depends on fcitx5: $depends_ibus"
+! grep -q 'ibus' <<<"$depends_fcitx5" || fail "qelvan-fcitx5 depends on IBus: $depends_fcitx5"
+[ "$(dpkg-deb -f "$data" Architecture)" = all ] || fail "qelvan-data is not architecture-independent"
+echo "qelvan: $depends_program"
+echo "qelvan-ibus: $depends_ibus"
+echo "qelvan-fcitx5: $depends_fcitx5"
+
+for deb in "$program" "$data" "$ibus" "$fcitx5"; do dpkg-deb -x "$deb" "$work/root"; done
 root=$work/root
 
 step "the icons are what their folders say"
@@ -93,7 +129,7 @@ for entry in $entries; do
     file=$root/usr/share/applications/$entry
     desktop-file-validate "$file" || fail "$entry is not valid"
     path=$(sed -n 's/^Path=//p' "$file")
-    [ -f "$root$path/G.txt" ] || fail "$entry starts in $path, which holds no tables"
+    [ -f "$root$path/G.txt" ] || fail "$entry starts in $path, which the packages fill with no tables"
 done
 
 step "AppStream metainfo"
@@ -109,15 +145,17 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -E UTF-8 -l -Tutf8 -Z "$r
 [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 
 step "one version everywhere"
-version=$(dpkg-deb -f "$deb" Version)
 zcat "$root/usr/share/doc/qelvan/changelog.gz" >"$work/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 release=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n1)
-echo "package $version, changelog $changelog_version, metainfo $release"
-[ "$version" = "$changelog_version" ] || fail "the changelog's last entry is $changelog_version, the package $version"
-[ "$version" = "$release" ] || fail "the metainfo's last release is $release, the package $version"
+echo "source $version, installed changelog $changelog_version, metainfo $release"
+for deb in "$program" "$data" "$ibus"; do
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$(basename "$deb") is version $(dpkg-deb -f "$deb" Version)"
+done
+[ "$version" = "$changelog_version" ] || fail "the installed changelog's last entry is $changelog_version, the source $version"
+[ "$version" = "$release" ] || fail "the metainfo's last release is $release, the source $version"
 
-step "lintian"
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges' | tee "$work/lintian.log"
+step "lintian (source and binary packages)"
+lintian --fail-on error,warning "$changes" 2>&1 | grep -v '^running with root privileges' | tee "$work/lintian.log"
 [ "${PIPESTATUS[0]}" = 0 ] || fail "lintian: $(grep -c '^[EW]:' "$work/lintian.log") errors and warnings"
 echo "PASS"

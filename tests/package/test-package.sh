@@ -1,17 +1,18 @@
 #!/bin/bash
-# Builds the Debian package from a build folder, installs it on this machine with apt-get, and
-# starts the keyboard as a desktop menu would: from the desktop entry's Exec line in its Path.
-# Checks that the package holds the bundled tables, that its dependencies would bring every
+# Installs the Debian packages built by build-packages.sh on this machine with apt-get, runs the
+# packages' own smoke test (debian/tests/smoke, what autopkgtest runs) on them, and starts the
+# keyboard as a desktop menu would: from the desktop entry's Exec line in its Path.
+# Checks that the packages hold the bundled tables, that their dependencies would bring every
 # library the program loads onto a fresh Debian, and that the keyboard comes up with those
 # tables, from the entry of each bundled set (the Zhuyin and Cantonese sets' when their folders
 # are in the source tree). Run it through tests/desktop/run-desktop.sh; it needs root (apt-get) and exits 77
-# without it. The package is removed again at the end unless it was installed before.
+# without it. The packages are removed again at the end unless they were installed before.
 #
-#   test-package.sh BUILD_FOLDER SOURCE_FOLDER
+#   test-package.sh PACKAGES_FOLDER SOURCE_FOLDER
 #
 # Screenshots go to $QELVAN_SHOTS when it is set.
 set -u
-build=$(realpath "$1")
+packages=$(realpath "$1")
 source=$(realpath "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-package.XXXXXX")
 chmod 755 "$work"  # apt's download user reads the package from here
@@ -24,17 +25,19 @@ other_sets="tables-zhuyin:io.github.qelvan.Qelvan.Zhuyin tables-jyutping:io.gith
 tables="a1 a2 a3 b1 b2 b3 c1 c2 c3 d1 d2 d3 e G wtt wttp"
 
 [ "$(id -u)" = 0 ] || { echo "test-package: installing needs root; skipping" >&2; exit 77; }
-for tool in cpack dpkg-deb apt-get apt-cache xdotool import convert identify fc-match; do
+for tool in dpkg-deb dpkg-parsechangelog apt-get apt-cache xdotool import convert identify fc-match; do
     command -v "$tool" >/dev/null || { echo "test-package: $tool is missing; skipping" >&2; exit 77; }
 done
 
 installed_before=
 dpkg-query -W -f='${Status}' qelvan 2>/dev/null | grep -q "install ok installed" && installed_before=1
+# The packages of this source: the program, its tables, the IBus module.
+names="qelvan qelvan-data qelvan-ibus qelvan-fcitx5"
 qpid=
 cleanup() {
     [ -n "$qpid" ] && kill "$qpid" 2>/dev/null
     if [ -z "$installed_before" ] && dpkg-query -W qelvan >/dev/null 2>&1; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 qelvan \
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 $names \
             >/dev/null 2>&1
     fi
     [ -n "${QELVAN_SHOTS:-}" ] || rm -rf "$work"
@@ -48,18 +51,21 @@ fail() {
 }
 step() { echo "== $*"; }
 
-step "build the package"
+step "the packages"
 for t in $tables; do
     [ -s "$source/tables/$t.txt" ] || fail "the bundled table $t.txt is missing from $source/tables"
 done
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack") \
-    >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-deb=$(ls "$work"/cpack/qelvan_*.deb 2>/dev/null | head -n1)
-[ -n "$deb" ] || fail "no qelvan_*.deb in $work/cpack"
-echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+debs=
+for name in $names; do
+    deb=$(ls "$packages/${name}_${version}"_*.deb 2>/dev/null | head -n1)
+    [ -n "$deb" ] || fail "no ${name}_${version}_*.deb in $packages"
+    debs="$debs $deb"
+    echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
+    dpkg-deb -x "$deb" "$work/root"
+done
 
-step "the package's contents"
-dpkg-deb -x "$deb" "$work/root"
+step "the packages' contents"
 for path in /usr/bin/qelvan $entry /usr/share/icons/hicolor/32x32/apps/qelvan.png; do
     [ -s "$work/root$path" ] || fail "$path is not in the package"
 done
@@ -91,9 +97,14 @@ for e in $entry $other_entries; do
 done
 
 step "install with apt-get"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" \
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 $debs \
     >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
-dpkg-query -W -f='${Status}' qelvan | grep -q "install ok installed" || fail "qelvan is not installed"
+for name in $names; do
+    dpkg-query -W -f='${Status}' "$name" | grep -q "install ok installed" || fail "$name is not installed"
+done
+
+step "the packages' smoke test (debian/tests/smoke)"
+(cd "$work" && env -u DISPLAY "$source/debian/tests/smoke") || fail "the smoke test failed"
 
 step "a fresh machine would get everything the program loads"
 # The packages that installing qelvan pulls in, followed through every dependency (any of the

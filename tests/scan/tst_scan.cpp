@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "input/scan_order.h"
+#include "platform/fake/fake_speech.h"
 #include "support/test_keyboard.h"
 
 using namespace qelvan;
@@ -257,6 +258,127 @@ TEST_F(Scan, TheSwitchKeyIsTakenWhileScanningAndSelects) {
     EXPECT_TRUE(kb.desktop->switchKey.isEmpty());  // given back to the applications
 }
 
+// Auditory scanning, with speech that records what it is asked to say.
+class SpokenScan : public Scan {
+  protected:
+    Heard heard;
+    bool readerRunning = false;
+    bool speechThere = true;
+
+    void startSpoken(std::optional<bool> speak) {
+        kb.write("a3.txt", boardLines({{10, "zhoN"}, {60, "de"}}));
+        kb.write("a1.txt", boardLines({{10, "zhong zhou"}, {60, "de di"}}));
+        kb.settings.speak = speak;
+        kb.beforeStart = [this](KeyboardApp& app) {
+            app.setSpeech(
+                [this](SpeechLanguage) {
+                    if (!speechThere) return OpenedSpeech{nullptr, "no speech service"};
+                    return OpenedSpeech{std::make_unique<FakeSpeech>(&heard), {}};
+                },
+                [this] { return readerRunning; });
+        };
+        start(ScanMode::Step);
+    }
+    // What was said since the last call.
+    QStringList said() {
+        QStringList out = heard.said;
+        heard.said.clear();
+        return out;
+    }
+};
+
+// Each stop is said once as the highlight comes to it: a block and the edit row by words of
+// their own, a key or a cell by its name, a column by its first key, a row by its first cell.
+TEST_F(SpokenScan, EachStopIsSaidOnceAsTheHighlightComesToIt) {
+    startSpoken(true);
+    ASSERT_TRUE(kb.app->speaking());
+    EXPECT_EQ(said(), QStringList{"字格"});  // the first stop, as the scan starts
+    for (int i = 0; i < 7; ++i) next();
+    EXPECT_EQ(said(), (QStringList{"de", "左區", "中區", "右區", "編輯列", "右鍵", "字格"}));
+    next();
+    next();
+    select();  // the left block: its columns, each called by its first key with a name
+    EXPECT_EQ(said(), (QStringList{"de", "左區", "zhong"}));
+    // A column without a name (nothing on its keys here) cuts off what was being said.
+    EXPECT_EQ(heard.silences, 0);
+    next();
+    EXPECT_EQ(said(), QStringList{});
+    EXPECT_EQ(heard.silences, 1);
+}
+
+// What a pick typed and a toggle's new state are said with the stop that follows, in one
+// phrase, so that the next stop never has to wait for them.
+TEST_F(SpokenScan, APickAndAToggleAreSaidWithTheNextStop) {
+    startSpoken(true);
+    choose(keys(0, 3));
+    choose(keys(0, 0));
+    choose({{Kind::Key, 10, false}});
+    choose(cells(0, 5));
+    said();
+    choose({cellAt(0)});
+    EXPECT_EQ(typed(), "中");
+    EXPECT_EQ(said(), QStringList{"中，字格"});
+    choose(scanItems({ScanLevel::Home}, kb.model(w()))[5].highlight);  // the edit row
+    said();
+    choose({{Kind::LevelToggle, 0, false}});
+    EXPECT_EQ(said().last(), "二級，字格");
+}
+
+// Unset, speech follows the screen reader when scanning starts; set, the choice holds; off,
+// the speech is closed at once, and so it is when the keyboard ends; without speech the
+// keyboard scans as before.
+TEST_F(SpokenScan, OnWithAScreenReaderUnlessChosenAndClosedWhenOff) {
+    struct Case {
+        std::optional<bool> speak;
+        bool reader;
+        bool speaks;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, true},
+        {std::nullopt, false, false},
+        {false, true, false},
+        {true, false, true},
+    };
+    for (const Case& c : cases) {
+        TestKeyboard other;
+        Heard heardThere;
+        other.settings.scanMode = ScanMode::Step;
+        other.settings.speak = c.speak;
+        other.beforeStart = [&](KeyboardApp& app) {
+            app.setSpeech(
+                [&](SpeechLanguage) {
+                    return OpenedSpeech{std::make_unique<FakeSpeech>(&heardThere), {}};
+                },
+                [&] { return c.reader; });
+        };
+        ASSERT_TRUE(other.start());
+        EXPECT_EQ(other.app->speaking(), c.speaks) << c.reader;
+        EXPECT_EQ(heardThere.said.isEmpty(), !c.speaks) << c.reader;
+    }
+    readerRunning = true;
+    startSpoken(std::nullopt);
+    ASSERT_TRUE(kb.app->speaking());
+    kb.app->setSpeak(false);
+    EXPECT_TRUE(heard.closed);
+    EXPECT_EQ(kb.app->settings().speak, false);
+    kb.app->setSpeak(true);
+    EXPECT_EQ(heard.opened, 2);
+    kb.app->setScan(ScanMode::Off, Scanner::kDefaultIntervalMs);
+    EXPECT_TRUE(heard.closed);
+    kb.app->setScan(ScanMode::Step, Scanner::kDefaultIntervalMs);
+    EXPECT_FALSE(heard.closed);
+    kb.app.reset();
+    EXPECT_TRUE(heard.closed);
+}
+
+TEST_F(SpokenScan, WithoutSpeechTheScanGoesOn) {
+    speechThere = false;
+    startSpoken(true);
+    EXPECT_FALSE(kb.app->speaking());
+    choose(keys(0, 3));
+    EXPECT_EQ(scanner().place().level, ScanLevel::KeyBlock);
+}
+
 TEST(ScanOrder, EveryKeyAndCellIsReachableAndEveryLevelLeadsUp) {
     KeyboardModel model(false, "");
     for (int k = 0; k < kKeyCount; ++k) {
@@ -314,6 +436,10 @@ TEST(ScanOptions, CommandLine) {
         EXPECT_EQ(p.options->scan, c.mode) << what;
         EXPECT_EQ(p.options->scanIntervalMs, c.interval) << what;
     }
+    EXPECT_EQ(parseOptions({"qelvan", "--speak", "on"}).options->speak, true);
+    EXPECT_EQ(parseOptions({"qelvan", "--speak", "off"}).options->speak, false);
+    EXPECT_EQ(parseOptions({"qelvan"}).options->speak, std::nullopt);
+    EXPECT_EQ(parseOptions({"qelvan", "--speak", "loud"}).exitCode, 2);
 }
 
 TEST(ScanSettings, KeptBetweenRuns) {
@@ -323,6 +449,7 @@ TEST(ScanSettings, KeptBetweenRuns) {
     s.scanMode = ScanMode::Auto;
     s.scanIntervalMs = 1500;
     s.scanKey = "F9";
+    s.speak = false;
     ASSERT_TRUE(file.save(s));
     EXPECT_EQ(SettingsFile(file.path()).load(), s);
     // A hand-edited file with both on: scanning wins.

@@ -119,11 +119,14 @@ class TestKeyboard {
         writeTable(dir.path(), name, lines);
     }
 
+    std::function<void(KeyboardApp&)> beforeStart;  // e.g. the speech to speak through
+
     // Starts the direct window on the tables written so far.
     bool start() {
         app = std::make_unique<KeyboardApp>(
             std::move(desktop_), std::move(sender_), QDir(dir.path()),
             [this](const TableFileError& e) { error = e; }, settings, settingsFile, settings);
+        if (beforeStart) beforeStart(*app);
         return app->start();
     }
 

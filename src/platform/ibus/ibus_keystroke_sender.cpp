@@ -1,5 +1,6 @@
 // Types into the application in front on GNOME and KDE Plasma: an X11 application under
-// XWayland (the X11 active window is one) over XTest as on X11, a native one through IBus.
+// XWayland (the X11 active window is one) over XTest as on X11, a native one through IBus:
+// characters as text, the other keys as keys.
 // Ctrl+V of text this program put on the clipboard is committed as that text, whole: the
 // native application may not see an X11 client's clipboard, and a commit needs no key.
 // Where the compositor has a route of its own for keys, the edit keys (Backspace, Enter, the
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <utility>
 
 #include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
@@ -58,7 +60,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
             return;
         }
         if (!input_ || !input_->usable()) {
-            route_->type(actions);
+            handOver(actions);
             return;
         }
         for (const KeyAction& action : actions)
@@ -76,6 +78,26 @@ class IbusKeystrokeSender : public KeystrokeSender {
         if (queue_.empty() || queue_.back().keys != keys) queue_.push_back(Run{keys, {}});
         auto& run = queue_.back().actions;
         run.insert(run.end(), actions.begin(), actions.end());
+    }
+
+    // Characters go to IBus as text, which leaves the user's engine alone; the rest as keys,
+    // in the order given.
+    void handOver(const std::vector<KeyAction>& actions) {
+        QString text;
+        std::vector<KeyAction> keys;
+        for (const KeyAction& action : actions) {
+            const bool plain = action.kind == KeyAction::Kind::Character &&
+                               !(action.modifiers & (ControlModifier | AltModifier));
+            if (plain) {
+                if (!keys.empty()) route_->forwardKeys(std::exchange(keys, {}));
+                text += characterText(action.character);
+            } else {
+                if (!text.isEmpty()) route_->commitText(std::exchange(text, {}));
+                keys.push_back(action);
+            }
+        }
+        if (!keys.empty()) route_->forwardKeys(keys);
+        if (!text.isEmpty()) route_->commitText(text);
     }
 
     // Hands over what may go now; a waiting run goes when the timer says.
@@ -99,7 +121,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
                     timer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
                     return;
                 }
-                route_->type(run.actions);
+                handOver(run.actions);
             }
             queue_.pop_front();
         }

@@ -11,11 +11,13 @@
 namespace qelvan::ibus {
 
 // Typing into native Wayland applications through IBus, on compositors that offer no virtual
-// keyboard to clients (GNOME, KDE Plasma): the program is an IBus engine (component file
-// installed with the program, bus name owned only while it runs) that the user never has to
-// pick. Each send switches the global engine to ours, commits the text and forwards the keys,
-// and sets the user's engine back once nothing more has come for a moment. Everything runs in
-// the GLib main loop that Qt's event loop turns. Used from the main thread.
+// keyboard to clients (GNOME, KDE Plasma). Text goes in through IBus's panel extension: the
+// daemon commits it straight into the focused input context, beside the user's own engine,
+// whose half-typed composition stays. Keys (Backspace, Enter, the arrows...) cannot go that
+// way: for them the program is an IBus engine (component file installed with the program, bus
+// name owned only while it runs) switched in as the global engine while they are forwarded.
+// Text and keys arrive in the order given. Everything runs in the GLib main loop that Qt's
+// event loop turns. Used from the main thread.
 //
 // The route lives in a module of its own (qelvan-ibus), loaded by connect() only where it is
 // needed: libibus brings GObject and GIO, which an X11 session has no use for.
@@ -26,15 +28,20 @@ class IbusRoute {
     static std::shared_ptr<IbusRoute> connect(QString* problem);
     virtual ~IbusRoute() = default;
 
-    // Queues the keys for the application that has the input focus; returns at once.
-    virtual void type(const std::vector<KeyAction>& actions) = 0;
-    // Whether everything queued has been handed over and the user's engine is back.
+    // Queues text for the input context that has the focus; returns at once. Never touches
+    // the user's engine.
+    virtual void commitText(const QString& text) = 0;
+    // Queues keys (named keys, or characters with Ctrl or Alt) for the application that has
+    // the input focus, through our engine switched in for them; returns at once.
+    virtual void forwardKeys(const std::vector<KeyAction>& keys) = 0;
+    // Whether everything queued has been handed over and the user's engine is in.
     virtual bool idle() const = 0;
     // Runs the GLib loop (bounded) until idle(); for leaving the program and for tests.
     virtual bool waitUntilIdle(std::chrono::milliseconds timeout) = 0;
-    // The client IBus named at our engine's last focus-in ("gnome-shell", "wayland",
-    // "QIBusInputContext", "fake": nothing that takes text), for tests and diagnostics.
-    virtual QString lastClient() const = 0;
+    // What took the last hand-over, for tests and diagnostics: "fake" when nothing that takes
+    // text had the focus, else the input context (text) or the client IBus named (keys:
+    // "gnome-shell", "wayland", "QIBusInputContext").
+    virtual QString lastTarget() const = 0;
 
     // Called once for each kind of trouble the user should hear of, with the text to show.
     std::function<void(const QString&)> onNotice;

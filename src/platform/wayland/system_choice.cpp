@@ -1,20 +1,27 @@
 // Which desktop backend runs, chosen when the program starts: in a Wayland session whose
 // compositor offers virtual keyboards and the list of toplevels, the Wayland backend; in any
-// other Wayland session (GNOME, KDE Plasma) the IBus route for native applications beside
-// XTest for X11 ones, when the user's IBus daemon answers and knows our engine; failing that
-// the X11 backend, which reaches only the X11 applications there, and a notice saying why;
-// outside Wayland the X11 backend. QELVAN_DESKTOP=x11 forces X11.
+// other Wayland session (GNOME, KDE Plasma) the fcitx5 route for native applications beside
+// XTest for X11 ones when the user's fcitx5 runs with the keyboard's addon (fcitx5 is then the
+// user's input method: KWin's, or GNOME's in place of ibus-daemon), else the IBus route, when
+// the user's IBus daemon answers and knows our engine; failing that the X11 backend, which
+// reaches only the X11 applications there, and a notice saying why (fcitx5 running without
+// the addon first: that is the user's input method and its remedy); outside Wayland the X11
+// backend. QELVAN_DESKTOP=x11 forces X11.
 // Beside the IBus route, the edit keys and the pointer go through the compositor's own route
 // where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
 // mutter's remote desktop on GNOME (with a notice on the indicator GNOME shows for it).
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QtGlobal>
+#include <optional>
 
 #include "platform/compositor/compositor_input.h"
+#include "platform/fcitx5/fcitx5_backend.h"
+#include "platform/fcitx5/fcitx5_route.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
 #include "platform/platform.h"
@@ -86,6 +93,24 @@ std::shared_ptr<compositor::CompositorInput> compositorInput(QString* notice) {
     return input;
 }
 
+// The fcitx5 route of the process where the user's fcitx5 runs with the keyboard's addon, else
+// null; *state tells which (fcitx5 is asked once, without ever being started).
+std::shared_ptr<fcitx5::Fcitx5Route> fcitx5Route(fcitx5::Fcitx5State* state) {
+    static std::weak_ptr<fcitx5::Fcitx5Route> current;
+    static std::optional<fcitx5::Fcitx5State> asked;
+    if (auto route = current.lock()) {
+        if (state) *state = fcitx5::Fcitx5State::Ready;
+        return route;
+    }
+    if (!inWaylandSession() || x11Forced() || typingSession()) return nullptr;
+    if (!asked) asked = fcitx5::probeFcitx5(QDBusConnection::sessionBus());
+    if (state) *state = *asked;
+    if (*asked != fcitx5::Fcitx5State::Ready) return nullptr;
+    auto route = std::make_shared<fcitx5::Fcitx5Route>(QDBusConnection::sessionBus());
+    current = route;
+    return route;
+}
+
 // An X11 desktop in a Wayland session that lets it reach only X11 applications.
 class LimitedDesktop : public Desktop {
   public:
@@ -123,6 +148,13 @@ const char kNoEngineNotice[] =
     "Install the Qelvan package (or run cmake --install), then run ibus restart or log in "
     "again.";
 
+const char kNoFcitx5AddonNotice[] =
+    "fcitx5 正在執行，但沒有 Qelvan 的 fcitx5 附加元件，所以目前只能輸入到 X11 應用程式。"
+    "請安裝 Qelvan 套件（或執行 cmake --install），然後重新啟動 fcitx5（fcitx5 -r）或重新登入。\n\n"
+    "fcitx5 is running without Qelvan's fcitx5 addon, so for now Qelvan reaches only X11 "
+    "applications. Install the Qelvan package (or run cmake --install), then restart fcitx5 "
+    "(fcitx5 -r) or log in again.";
+
 const char kLimitedNotice[] =
     "在這個桌面上，Qelvan 只能輸入到 X11 應用程式。"
     "若要在所有應用程式中輸入，請登出並選擇 X11 工作階段（例如「GNOME on Xorg」）。\n\n"
@@ -144,6 +176,9 @@ std::unique_ptr<Desktop> createSystemDesktop() {
     if (auto session = typingSession())
         return wayland::createWaylandDesktop(std::move(session), std::move(x11));
     if (!inWaylandSession() || x11Forced()) return x11;
+    fcitx5::Fcitx5State fcitx5State = fcitx5::Fcitx5State::NotRunning;
+    if (auto route = fcitx5Route(&fcitx5State))
+        return fcitx5::createFcitx5Desktop(route, std::move(x11));
     QString problem;
     if (auto route = ibusRoute(&problem)) {
         QString notice;
@@ -156,17 +191,24 @@ std::unique_ptr<Desktop> createSystemDesktop() {
         "qelvan: this Wayland compositor lacks %s, and %s; typing reaches only X11 "
         "applications",
         missing.c_str(), qPrintable(problem));
+    if (fcitx5State == fcitx5::Fcitx5State::NoAddon)
+        qWarning(
+            "qelvan: fcitx5 runs without the keyboard's fcitx5 addon (not installed, or fcitx5 "
+            "not restarted since)");
     const bool engineMissing = problem.startsWith(QLatin1String("IBus does not know")) ||
                                problem.startsWith(QLatin1String("the keyboard's IBus module"));
-    const char* notice = problem.startsWith(QLatin1String("no IBus")) ? kNoIbusNotice
-                         : engineMissing                              ? kNoEngineNotice
-                                                                      : kLimitedNotice;
+    const char* notice = fcitx5State == fcitx5::Fcitx5State::NoAddon    ? kNoFcitx5AddonNotice
+                         : problem.startsWith(QLatin1String("no IBus")) ? kNoIbusNotice
+                         : engineMissing                                ? kNoEngineNotice
+                                                                        : kLimitedNotice;
     return std::make_unique<LimitedDesktop>(std::move(x11), QString::fromUtf8(notice));
 }
 
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
     if (auto session = typingSession())
         return wayland::createWaylandKeystrokeSender(std::move(session));
+    if (auto route = fcitx5Route(nullptr))
+        return fcitx5::createFcitx5KeystrokeSender(route, createX11KeystrokeSender());
     if (auto route = ibusRoute(nullptr))
         return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(),
                                                compositorInput(nullptr));

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "platform/platform.h"
 
 namespace qelvan {
@@ -6,6 +8,11 @@ namespace qelvan {
 void watchAssistiveTechnology(QObject* owner, std::function<void()> unreached) {
     (void)owner;
     (void)unreached;
+}
+
+bool screenReaderRunning() {
+    BOOL running = FALSE;
+    return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) && running;
 }
 
 }  // namespace qelvan

@@ -1,0 +1,180 @@
+#!/bin/bash
+# test-kwin-fcitx5-keyboard.sh QELVAN FAKE_INPUT GTK4_ENTRY QT_TARGET TABLES: uses the keyboard
+# as a person would in a headless KWin whose input method is the user's fcitx5 with chewing
+# (run it through tests/desktop/run-kwin.sh --fcitx5 with the build's addon), clicking with
+# the compositor's own pointer (fake input): a pick, a phrase, its take-back, a pick,
+# Backspace and Enter into a native GTK 4 application, every change of its field checked; a
+# composition half-typed in chewing with real keys (ㄋㄧ) survives a pick and is finished
+# afterwards, never committed as raw bopomofo; the same picks and keys into a native Qt 6
+# application; a SIGKILL right after a click leaves fcitx5 as it was. The keyboard chooses the
+# fcitx5 route by itself.
+set -u
+qelvan=$1
+fake_input=$2
+gtk4_entry=$3
+qt_target=$4
+tables=$5
+command -v xdotool >/dev/null || { echo "xdotool is not installed; skipping" >&2; exit 77; }
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "4.0")' 2>/dev/null ||
+    { echo "GTK 4's introspection data (gir1.2-gtk-4.0) is not installed; skipping" >&2; exit 77; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin-fcitx5-keyboard.XXXXXX")
+cp "$tables"/*.txt "$work"/
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "ok:   $*"; }
+
+fcitx5_call() {
+    gdbus call --session --dest org.fcitx.Fcitx5 "$@" 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p"
+}
+focused_frontend() {
+    fcitx5_call --object-path /io/github/qelvan/Send --method io.github.qelvan.Fcitx5Send1.FocusedFrontend
+}
+wait_for_field() {
+    local i
+    for ((i = 0; i < 600; i++)); do
+        [ "$(focused_frontend)" = wayland ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The compositor's pointer and keyboard: KWin offers fake input to the program its desktop
+# file names (KWin 6 only with its permission checks off, which run-kwin.sh does for tests).
+mkdir -p "$HOME/.local/share/applications"
+printf '[Desktop Entry]\nType=Application\nName=qelvan fake input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
+    "$fake_input" >"$HOME/.local/share/applications/qelvan-fake-input.desktop"
+for ((i = 0; i < 60; i++)); do
+    mkfifo "$work/in.$i"
+    "$fake_input" <"$work/in.$i" >"$work/fake.out" 2>"$work/fake.err" &
+    fake_pid=$!
+    exec 7>"$work/in.$i"
+    echo "move 1 1" >&7
+    sleep 0.3
+    grep -q ok "$work/fake.out" && break
+    exec 7>&-
+    wait "$fake_pid"
+    sleep 0.3
+done
+grep -q ok "$work/fake.out" || { echo "FAIL: KWin gave no fake input"; exit 1; }
+pids+=($fake_pid)
+# Each command answered before the next.
+fake() {
+    local before
+    before=$(grep -c ok "$work/fake.out")
+    echo "$*" >&7
+    for ((j = 0; j < 100; j++)); do
+        [ "$(grep -c ok "$work/fake.out")" -gt "$before" ] && return 0
+        sleep 0.02
+    done
+    fail "fake input did not answer $*"
+}
+move() { fake move "$1" "$2"; sleep 0.1; }
+click() { fake click "${1:-1}"; sleep 0.3; }
+key() { fake key "$1"; sleep 0.2; }
+
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    WX=$X WY=$Y
+}
+key_point() { geometry "$1"; local k=$(($3 - 1000)); PX=$((WX + 216 + 32 * (k / 11) + 16)); PY=$((WY + $2 + 32 + 16 * (k % 11) + 8)); }
+cell_point() { geometry "$1"; PX=$((WX + 8 + 32 * ($3 % 6) + 16)); PY=$((WY + $2 + 40 + 24 * ($3 / 6) + 12)); }
+top_point() { geometry "$1"; PX=$((WX + $3 + 8)); PY=$((WY + $2 + 8 + 8)); }
+point() { move $((PX - 2)) $((PY - 1)); move "$PX" "$PY"; }
+click_at() { point; click "${1:-1}"; }
+target_text() {
+    local tries=100
+    while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    tail -n1 "$work/$1.out"
+}
+# The picks of one round: 中, the phrase 華民國, its take-back (a right click on the grid), 文
+# from the phrases shown again, Backspace, Enter.
+picks() {
+    top_point "$direct" 0 -100; point
+    key_point "$direct" 0 1010; point
+    click
+    cell_point "$direct" 0 0; click_at     # 中
+    cell_point "$direct" 0 3; click_at     # 華民國
+    cell_point "$direct" 0 10; click_at 3  # take-back: three Backspaces
+    sleep 0.3
+    cell_point "$direct" 0 2; click_at     # 文
+    top_point "$direct" 0 248; click_at    # Backspace
+    top_point "$direct" 0 440; click_at    # Enter
+}
+
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" gtk >"$work/gtk.out" 2>"$work/gtk.err" &
+gtk=$!
+pids+=($gtk)
+wait_for_field || fail "gtk: no text field took text input within 60 s"
+(cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
+qpid=$!
+pids+=($qpid)
+direct=$(timeout 30 xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
+[ -n "$direct" ] || { echo "FAIL: no keyboard window"; cat "$work/qelvan.log"; exit 1; }
+sleep 0.5
+
+picks
+text=$(target_text gtk)
+changes=$(grep -v '^key ' "$work/gtk.err" | cut -d' ' -f2- | tr '\n' '|')
+[ "$text" = "中" ] && [ "$changes" = "中|中華民國|中華民|中華|中|中文|中|" ] &&
+    pass "GTK 4: pick, phrase, take-back, pick, Backspace, Enter through fcitx5" ||
+    fail "GTK 4 received '$text' after the changes $changes; want 中 after 中|中華民國|中華民|中華|中|中文|中|; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
+[ "$(focused_frontend)" = wayland ] || fail "the GTK 4 field lost fcitx5's focus"
+
+# ㄋㄧ typed in chewing on the real keyboard (S, U), a pick of 中, then the tone (3) and
+# Enter finish the composition: chewing commits its 你-syllable character after 中, and no
+# bopomofo ever reaches the field.
+: >"$work/gtk.out"
+key 31; key 22
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; click_at     # 中
+key 4; key 28                          # ˇ, Enter: chewing commits
+sleep 0.3
+key 28                                 # Enter: the field prints its text
+text=$(target_text gtk)
+all=$(grep -v '^key ' "$work/gtk.err" | cut -d' ' -f2-)
+if [[ "$text" =~ ^中中(.)$ ]] && ! grep -q '[ㄅ-ㄩˇˋˊ˙]' <<<"$all"; then
+    pass "GTK 4: chewing's half-typed ㄋㄧ survived a pick and was finished as ${BASH_REMATCH[1]}"
+else
+    fail "GTK 4 after ㄋㄧ, a pick and ˇ holds '$text' (want 中中 and one character); its changes: $(tr '\n' '|' <<<"$all")"
+fi
+kill "$gtk"
+wait "$gtk" 2>/dev/null
+
+QT_QPA_PLATFORM=wayland "$qt_target" --title qt >"$work/qt.out" 2>/dev/null &
+pids+=($!)
+wait_for_field || fail "qt: no text field took text input within 60 s"
+picks
+text=$(target_text qt)
+[ "$text" = "中" ] && pass "Qt 6: pick, phrase, take-back, pick, Backspace, Enter through fcitx5" ||
+    fail "Qt 6 received '$text', want 中; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
+
+# SIGKILL right after a pick: fcitx5, its input method and the field stay as they were.
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" kill >"$work/kill.out" 2>"$work/kill.err" &
+pids+=($!)
+wait_for_field || fail "kill: no text field took text input within 60 s"
+top_point "$direct" 0 -100; point
+key_point "$direct" 0 1010; point
+click
+cell_point "$direct" 0 0; point
+fake click 1
+kill -9 "$qpid"
+im=$(gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+    --method org.fcitx.Fcitx.Controller1.CurrentInputMethod 2>/dev/null)
+[ "$im" = "('chewing',)" ] && [ "$(focused_frontend)" = wayland ] &&
+    pass "a keyboard killed right after a click leaves fcitx5 with chewing on the focused field" ||
+    fail "after the keyboard's SIGKILL fcitx5's input method is '$im', the focused frontend '$(focused_frontend)'"
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]
