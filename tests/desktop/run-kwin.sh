@@ -9,7 +9,11 @@
 # Starts a session bus, ibus-daemon (with the component FILE added to the ones it reads from
 # /usr/share/ibus/component, and xkb:us::eng, or the engine NAME, as the user's engine), then kwin_wayland
 # --virtual (1280x800) with XWayland on sockets made here and /usr/libexec/ibus-wayland as its
-# input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root). kwin_wayland carries a file
+# input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root).
+# The applications menu is set up as Plasma's session has it (XDG_MENU_PREFIX=plasma-, and
+# the menu file in the user's folder where plasma-workspace is not installed): KDE Frameworks 6
+# know the installed applications, and so KWin the desktop files granting its restricted
+# interfaces, only through that menu. kwin_wayland carries a file
 # capability these sandboxes cannot grant, so a plain copy of it runs. Runs COMMAND as that
 # user with WAYLAND_DISPLAY, DISPLAY, IBUS_ADDRESS, XDG_RUNTIME_DIR, HOME and
 # DBUS_SESSION_BUS_ADDRESS set. With --fcitx5 the user's input method is fcitx5 instead (no
@@ -89,6 +93,21 @@ trap 'exit 143' TERM
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY IBUS_ADDRESS
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE NO_AT_BRIDGE=1 GTK_A11Y=none
+export XDG_MENU_PREFIX=plasma-
+if [ ! -e /etc/xdg/menus/plasma-applications.menu ]; then
+    mkdir -p "$work/home/.config/menus"
+    cat >"$work/home/.config/menus/plasma-applications.menu" <<'EOF'
+<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"
+ "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">
+<Menu>
+  <Name>Applications</Name>
+  <DefaultAppDirs/>
+  <DefaultDirectoryDirs/>
+  <Include><All/></Include>
+</Menu>
+EOF
+    chown -R --reference="$work/home" "$work/home/.config"
+fi
 if [ -n "$component" ]; then
     mkdir -m 755 "$work/component"
     cp "$component" "$work/component/" && chmod 644 "$work/component/"*

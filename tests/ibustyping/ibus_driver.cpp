@@ -1,7 +1,7 @@
 // qelvan_ibus_driver: types key sequences through the IBus route (and XTest for an X11
 // application in front), for the IBus desktop tests.
 //
-//   qelvan_ibus_driver [--stdin] [--burst] [SEQUENCE...]
+//   qelvan_ibus_driver [--compositor [--move X Y]] [--stdin] [--burst] [SEQUENCE...]
 //
 // Connecting first sets the user's engine back when an earlier run was killed with ours
 // switched in; the driver waits for that too.
@@ -11,13 +11,22 @@
 // focus, else the input context for text, or the client IBus named for keys: "gnome-shell",
 // "wayland", "QIBusInputContext"; empty when XTest typed). With --burst the sends follow each
 // other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
-// last. Exit status: 0 when all went out, 2 at
-// a malformed sequence, 1 when IBus cannot be used or a send did not finish.
+// last. With --compositor the edit keys go through the compositor's own route as the keyboard
+// sends them (the driver prints "compositor input", or "no compositor input: WHY" with what the
+// keyboard would tell the user, first, and "at MS"
+// before each send, in milliseconds since the epoch); --move moves the pointer through it to
+// (X, Y) and prints "moved in MS" once XWayland has the pointer there (over an X11 window). Exit
+// status: 0 when all went out, 2 at a malformed sequence, 1 when IBus cannot be used or a send did
+// not finish.
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QThread>
 #include <cstdio>
 
+#include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
 #include "platform/x11/x11_backend.h"
@@ -35,24 +44,72 @@ int main(int argc, char** argv) {
     route->onNotice = [](const QString& text) {
         std::fprintf(stderr, "notice: %s\n", qPrintable(text.section(QStringLiteral("\n\n"), 1)));
     };
-    auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender());
+    std::shared_ptr<compositor::CompositorInput> input;
+    if (app.arguments().contains(QStringLiteral("--compositor"))) {
+        QString why;
+        input = compositor::connectCompositorInput(&why);
+        if (input)
+            std::printf("compositor input\n");
+        else
+            std::printf("no compositor input: %s\n",
+                        qPrintable(why.section(QStringLiteral("\n\n"), 1)));
+        std::fflush(stdout);
+    }
+    auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), input);
+    // Until the compositor's route has handed everything over (bounded).
+    auto inputIdle = [&input] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!input->idle() && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::usleep(500);
+        }
+        return input->idle();
+    };
     bool burst = false;
     auto send = [&](const QString& sequence) {
+        if (input) {
+            std::printf("at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stdout);
+        }
         if (!sender->send(sequence)) return 2;
         if (burst) return 0;
         if (!route->waitUntilIdle(std::chrono::seconds(5))) return 1;
+        if (input && !inputIdle()) return 1;
         std::printf("sent %s\n", qPrintable(route->lastTarget()));
         std::fflush(stdout);
         return 0;
     };
     if (!route->waitUntilIdle(std::chrono::seconds(5))) return 1;
     const QStringList args = app.arguments().mid(1);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--move")); at >= 0) {
+        if (!input || at + 2 >= args.size()) return 2;
+        const int x = args[at + 1].toInt(), y = args[at + 2].toInt();
+        int fromX = 0, fromY = 0;
+        if (!pointerRootPosition(&fromX, &fromY)) return 1;
+        QElapsedTimer clock;
+        clock.start();
+        input->movePointer(x, y, fromX, fromY);
+        int nowX = fromX, nowY = fromY;
+        while ((nowX != x || nowY != y) && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::usleep(500);
+            pointerRootPosition(&nowX, &nowY);
+        }
+        if (nowX != x || nowY != y) {
+            std::printf("pointer at %d,%d, not %d,%d\n", nowX, nowY, x, y);
+            return 1;
+        }
+        std::printf("moved in %.1f\n", clock.nsecsElapsed() / 1e6);
+        return 0;
+    }
     bool fromStdin = false;
     for (const QString& arg : args) {
         if (arg == QLatin1String("--stdin")) {
             fromStdin = true;
             continue;
         }
+        if (arg == QLatin1String("--compositor")) continue;
         if (arg == QLatin1String("--burst")) {
             burst = true;
             continue;
@@ -67,6 +124,7 @@ int main(int argc, char** argv) {
     }
     if (burst) {
         if (!route->waitUntilIdle(std::chrono::seconds(30))) return 1;
+        if (input && !inputIdle()) return 1;
         std::printf("sent %s\n", qPrintable(route->lastTarget()));
     }
     return 0;

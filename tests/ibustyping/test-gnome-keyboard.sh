@@ -132,6 +132,10 @@ switched_from() {
     echo "$shown"
 }
 
+# A user who has been told of GNOME's remote-control indicator before (the first start tells
+# of it in a box, which takes the focus: test-gnome-keys.sh checks that).
+mkdir -p "${XDG_CONFIG_HOME:-$HOME/.config}/qelvan"
+touch "${XDG_CONFIG_HOME:-$HOME/.config}/qelvan/told-gnome-remote-desktop"
 start_target first-gtk
 (cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
 qpid=$!

@@ -7,12 +7,19 @@
 // reaches only the X11 applications there, and a notice saying why (fcitx5 running without
 // the addon first: that is the user's input method and its remedy); outside Wayland the X11
 // backend. QELVAN_DESKTOP=x11 forces X11.
+// Beside the IBus route, the edit keys and the pointer go through the compositor's own route
+// where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
+// mutter's remote desktop on GNOME (with a notice on the indicator GNOME shows for it).
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QtGlobal>
 #include <optional>
 
+#include "platform/compositor/compositor_input.h"
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
 #include "platform/ibus/ibus_backend.h"
@@ -54,6 +61,36 @@ std::shared_ptr<ibus::IbusRoute> ibusRoute(QString* problem) {
     current = route;
     if (problem) *problem = lastProblem;
     return route;
+}
+
+// A route's notice, the first time only for the user: what it shows on the screen is no
+// trouble to be told of at every start. Remembered by a file in the keyboard's configuration
+// folder.
+QString toldOnce(const QString& notice, const QString& name) {
+    if (notice.isEmpty() || name.isEmpty()) return notice;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/qelvan");
+    const QString marker = dir + QStringLiteral("/told-") + name;
+    if (QFile::exists(marker)) return {};
+    QDir().mkpath(dir);
+    QFile file(marker);
+    if (file.open(QIODevice::WriteOnly)) file.write("1\n");
+    return notice;
+}
+
+// The compositor's route for keys and the pointer beside the IBus route, shared by the desktop
+// and the keystroke sender made after it; null (and what to tell the user in *notice) where
+// there is none.
+std::shared_ptr<compositor::CompositorInput> compositorInput(QString* notice) {
+    static std::weak_ptr<compositor::CompositorInput> current;
+    auto input = current.lock();
+    QString why;
+    if (!input) {
+        input = compositor::connectCompositorInput(&why);
+        current = input;
+    }
+    if (notice) *notice = input ? toldOnce(input->notice(), input->noticeName()) : why;
+    return input;
 }
 
 // The fcitx5 route of the process where the user's fcitx5 runs with the keyboard's addon, else
@@ -143,7 +180,11 @@ std::unique_ptr<Desktop> createSystemDesktop() {
     if (auto route = fcitx5Route(&fcitx5State))
         return fcitx5::createFcitx5Desktop(route, std::move(x11));
     QString problem;
-    if (auto route = ibusRoute(&problem)) return ibus::createIbusDesktop(route, std::move(x11));
+    if (auto route = ibusRoute(&problem)) {
+        QString notice;
+        auto input = compositorInput(&notice);
+        return ibus::createIbusDesktop(route, std::move(x11), std::move(input), notice);
+    }
     auto session = wayland::WaylandSession::shared();
     const std::string missing = session ? session->missingGlobals() : "a connection";
     qWarning(
@@ -169,7 +210,8 @@ std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
     if (auto route = fcitx5Route(nullptr))
         return fcitx5::createFcitx5KeystrokeSender(route, createX11KeystrokeSender());
     if (auto route = ibusRoute(nullptr))
-        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender());
+        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(),
+                                               compositorInput(nullptr));
     return createX11KeystrokeSender();
 }
 

@@ -15,6 +15,10 @@ std::unique_ptr<KeystrokeSender> createX11KeystrokeSender();
 // stays where it is put, above the managed windows, and (being a utility window, as Qt marks
 // tool windows) is not given the focus when clicked.
 void makeWindowUnmanaged(WindowHandle window);
+// Where the X server has the pointer, in root pixels; false without a display. Under XWayland
+// that is the compositor's pointer while it is over an X11 window (the keyboard's, after a
+// press on it).
+bool pointerRootPosition(int* x, int* y);
 // Raises the windows to the top of the X server's stacking order.
 void raiseWindows(const std::vector<WindowHandle>& windows);
 

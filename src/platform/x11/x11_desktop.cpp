@@ -444,6 +444,15 @@ void raiseWindows(const std::vector<WindowHandle>& windows) {
     for (WindowHandle window : windows) XRaiseWindow(dpy, window);
 }
 
+bool pointerRootPosition(int* x, int* y) {
+    static Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    Window root = 0, child = 0;
+    int winX = 0, winY = 0;
+    unsigned mask = 0;
+    return XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, x, y, &winX, &winY, &mask);
+}
+
 std::unique_ptr<Desktop> createX11Desktop() {
     return std::make_unique<X11Desktop>();
 }

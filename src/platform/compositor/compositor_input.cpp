@@ -1,0 +1,68 @@
+// Which compositor route a GNOME or KDE Plasma session has for keys and the pointer.
+
+#include "platform/compositor/compositor_input.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/compositor/kwin_fake_input.h"
+#include "platform/compositor/mutter_remote_desktop.h"
+
+namespace qelvan::compositor {
+
+namespace {
+
+// linux/input-event-codes.h
+constexpr std::array<std::pair<NamedKey, unsigned>, 10> kEvdevCodes = {{
+    {NamedKey::Escape, 1},
+    {NamedKey::Backspace, 14},
+    {NamedKey::Tab, 15},
+    {NamedKey::Enter, 28},
+    {NamedKey::Up, 103},
+    {NamedKey::Left, 105},
+    {NamedKey::Right, 106},
+    {NamedKey::Down, 108},
+    {NamedKey::Insert, 110},
+    {NamedKey::Delete, 111},
+}};
+constexpr unsigned kLeftCtrl = 29, kLeftShift = 42, kLeftAlt = 56;
+
+const char kNotGrantedNotice[] =
+    "KWin 沒有讓 Qelvan 使用它的模擬輸入（org_kde_kwin_fake_input），"
+    "所以編輯鍵經由 IBus 送出，按下字鍵後滑鼠指標也不會移到字格上。"
+    "請從套件安裝 Qelvan（它的選單項目准許這個介面），或把 qelvan 的完整路徑寫在一個含有 "
+    "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input 的 .desktop 檔的 Exec 行，"
+    "放在 ~/.local/share/applications。\n\n"
+    "KWin does not let Qelvan use its fake input (org_kde_kwin_fake_input), so the edit keys go "
+    "through IBus and the pointer is not moved onto the grid after a key press. Install Qelvan "
+    "from its package (its menu entries grant the interface), or name qelvan by its full path "
+    "in the Exec line of a .desktop file with X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input "
+    "in ~/.local/share/applications.";
+
+}  // namespace
+
+unsigned evdevCode(NamedKey key) {
+    for (const auto& [named, code] : kEvdevCodes)
+        if (named == key) return code;
+    return 0;
+}
+
+std::vector<unsigned> evdevModifiers(unsigned modifiers) {
+    std::vector<unsigned> codes;
+    if (modifiers & ControlModifier) codes.push_back(kLeftCtrl);
+    if (modifiers & AltModifier) codes.push_back(kLeftAlt);
+    if (modifiers & ShiftModifier) codes.push_back(kLeftShift);
+    return codes;
+}
+
+std::shared_ptr<CompositorInput> connectCompositorInput(QString* why) {
+    FakeInputGrant grant = FakeInputGrant::NotKwin;
+    if (auto kwin = connectKwinFakeInput(&grant)) return kwin;
+    if (grant == FakeInputGrant::NotGranted) {
+        if (why) *why = QString::fromUtf8(kNotGrantedNotice);
+        return nullptr;
+    }
+    return connectMutterRemoteDesktop();
+}
+
+}  // namespace qelvan::compositor
