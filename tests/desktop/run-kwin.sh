@@ -2,12 +2,12 @@
 # run-kwin.sh: runs a command in a private headless KWin session (Wayland) of its own, with
 # IBus and its Wayland frontend as KWin's input method, as KDE Plasma users set it up.
 #
-#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--ibus-engine NAME] [--no-input-method]
+#   tests/desktop/run-kwin.sh [--ibus-engine NAME] [--no-input-method]
 #                             COMMAND [ARGS...]
 #   tests/desktop/run-kwin.sh --fcitx5 ADDON_DIR COMMAND [ARGS...]
 #
-# Starts a session bus, ibus-daemon (with the component FILE added to the ones it reads from
-# /usr/share/ibus/component, and xkb:us::eng, or the engine NAME, as the user's engine), then kwin_wayland
+# Starts a session bus, ibus-daemon (with xkb:us::eng, or the engine NAME, as the user's
+# engine), then kwin_wayland
 # --virtual (1280x800) with XWayland on sockets made here and /usr/libexec/ibus-wayland as its
 # input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root).
 # The applications menu is set up as Plasma's session has it (XDG_MENU_PREFIX=plasma-, and
@@ -27,11 +27,6 @@ set -u
 fcitx5_addon=
 if [ "${1:-}" = --fcitx5 ]; then
     fcitx5_addon=$2
-    shift 2
-fi
-component=
-if [ "${1:-}" = --ibus-component ]; then
-    component=$2
     shift 2
 fi
 engine=xkb:us::eng
@@ -58,7 +53,7 @@ else
 fi
 command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
 command -v dbus-daemon >/dev/null || skip dbus-daemon
-if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-component FILE] COMMAND [ARGS...]" >&2; exit 2; fi
+if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-engine NAME] [--no-input-method] COMMAND [ARGS...]" >&2; exit 2; fi
 
 [ -d /tmp/.X11-unix ] || { mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
 # IBus names its address file after the machine id, which a fresh container may lack.
@@ -107,11 +102,6 @@ if [ ! -e /etc/xdg/menus/plasma-applications.menu ]; then
 </Menu>
 EOF
     chown -R --reference="$work/home" "$work/home/.config"
-fi
-if [ -n "$component" ]; then
-    mkdir -m 755 "$work/component"
-    cp "$component" "$work/component/" && chmod 644 "$work/component/"*
-    export IBUS_COMPONENT_PATH="/usr/share/ibus/component:$work/component"
 fi
 
 cat >"$work/session.conf" <<EOF

@@ -1,11 +1,12 @@
 #!/bin/bash
 # test-kwin-typing.sh DRIVER GTK4_ENTRY QT_TARGET WATCH_ENGINE: in a headless KWin whose input
-# method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with the
-# keyboard's IBus component and ibus-chewing as the user's engine), what the keyboard sends
-# through IBus reaches a native GTK 4 and a native Qt 6 application: text beyond the BMP,
-# Backspace and Enter, 1,000 distinct characters in order; IBus's global engine, watched the
-# whole time, never changes for text; a keyboard killed right after a send leaves it in place
-# at once; and the user's engine is back after keys. One application at a time: KWin 5.27 drops the
+# method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with ibus-chewing
+# as the user's engine), what the keyboard sends reaches a native GTK 4 and a native Qt 6
+# application, text through IBus and keys through KWin's fake input (granted as the package
+# grants it): text beyond the BMP, Backspace and Enter, 1,000 distinct characters in order;
+# IBus's global engine, watched the whole time, is never anything but the user's; a keyboard
+# killed right after a send leaves it in place at once; IBus lists no engine of the
+# keyboard's. One application at a time: KWin 5.27 drops the
 # input method of a GTK 4 field focused after another application mapped (a fault of KWin).
 set -u
 driver=$1
@@ -28,6 +29,29 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "ok:   $*"; }
+# grant_fake_input DRIVER PROGRAM...: a desktop file for each program (the driver too) in the
+# user's applications folder, as the package installs for /usr/bin/qelvan, naming KWin's fake
+# input; returns once KWin grants it to the driver (it reads the applications anew when their
+# folder changes), 1 when it has not within 30 s.
+grant_fake_input() {
+    local driver=$1 program applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+    mkdir -p "$applications"
+    for program in "$@"; do
+        cat >"$applications/test-$(basename "$program").desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=$(basename "$program")
+NoDisplay=true
+Exec=$program
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+DESKTOP
+    done
+    for _ in $(seq 60); do
+        "$driver" --compositor 2>/dev/null | grep -qx "compositor input" && return 0
+        sleep 0.5
+    done
+    return 1
+}
 user_engine=$(ibus engine)
 /usr/bin/python3 "$watch_engine" >"$work/engines.log" 2>&1 &
 pids+=($!)
@@ -49,6 +73,7 @@ focused_context() {
         --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext 2>/dev/null
 }
 no_field=$(focused_context)
+grant_fake_input "$driver" || { echo "FAIL: KWin did not grant its fake input within 30 s"; exit 1; }
 [ -n "$no_field" ] || { echo "FAIL: IBus names no focused input context"; exit 1; }
 # Waits (up to 60 s) until an application's text field takes text input through IBus.
 wait_for_field() {
@@ -79,7 +104,7 @@ target_text() {
 send() {
     local line
     for line in "$@"; do
-        printf '%s\n' "$line" | "$driver" --stdin >>"$work/driver.log" 2>&1 || fail "the driver failed on $line"
+        printf '%s\n' "$line" | "$driver" --compositor --stdin >>"$work/driver.log" 2>&1 || fail "the driver failed on $line"
         sleep 0.2
     done
 }
@@ -99,7 +124,7 @@ for kind in gtk qt; do
         engine_kept "$mark" "$kind: text"
         send "{BS}" "{ENTER}"
         text=$(target_text $kind)
-        [ "$text" = "中文𠀀" ] && pass "$kind: text, Backspace, Enter through ibus-wayland ($(tail -n1 "$work/driver.log"))" ||
+        [ "$text" = "中文𠀀" ] && pass "$kind: text through ibus-wayland, Backspace and Enter through fake input ($(tail -n1 "$work/driver.log"))" ||
             fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
     else
         fail "$kind: no text field took text input within 60 s"
@@ -124,7 +149,7 @@ send "{ENTER}"
 text=$(target_text many)
 [ "$text" = "$(tr -d '\n' <"$work/many.in")" ] && pass "1,000 distinct characters arrived complete and in order" ||
     fail "of 1,000 characters ${#text} arrived"
-[ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine $user_engine is back" ||
+[ "$(ibus engine)" = "$user_engine" ] && pass "the global engine is $user_engine after the sends" ||
     fail "the global engine is $(ibus engine), not $user_engine"
 
 # Killed right after a send has arrived (the route still holds the panel extension's name):
@@ -146,6 +171,15 @@ grep -q ' 字$' "$work/killed.err" || fail "killed: the send never arrived"
 [ "$now" = "$user_engine" ] && pass "killed right after a send: the global engine is $user_engine at once" ||
     fail "killed right after a send: the global engine is '$now', not $user_engine"
 engine_kept "$mark" "a send and a kill"
+
+# From the start on, every engine IBus had was the user's.
+others=$(cut -d" " -f2 "$work/engines.log" | grep -vxF "$user_engine" | sort -u | tr '\n' ' ')
+[ -z "$others" ] && pass "the whole session: the global engine was $user_engine only" ||
+    fail "the whole session: the global engine was also: $others"
+listed=$(ibus list-engine 2>&1)
+grep -q '^ *[^ ]* - ' <<<"$listed" || fail "ibus list-engine listed nothing: $listed"
+grep -qi qelvan <<<"$listed" && fail "IBus lists an engine of the keyboard's: $(grep -i qelvan <<<"$listed")" ||
+    pass "IBus lists no engine of the keyboard's ($(grep -c ' - ' <<<"$listed") engines)"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

@@ -1,5 +1,7 @@
-// The IBus desktop's sender with a compositor route for keys: named keys go to the compositor,
-// text to IBus, in the order sent, whatever each route takes to hand things over.
+// The IBus desktop's sender: named keys go to the compositor, text to IBus, in the order sent,
+// whatever each route takes to hand things over; without a compositor route (none, or one
+// that stopped taking requests) keys are dropped, never handed to IBus, and the user is told
+// once while the text still goes.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -29,10 +31,6 @@ class SlowRoute : public ibus::IbusRoute {
         : log_(log), clock_(clock), busyMs_(busyMs) {}
     void commitText(const QString& text) override {
         log_.push_back({QStringLiteral("ibus ") + text, clock_.elapsed()});
-        busyUntil_ = clock_.elapsed() + busyMs_;
-    }
-    void forwardKeys(const std::vector<KeyAction>& keys) override {
-        log_.push_back({QStringLiteral("ibus ") + describeKeyActions(keys), clock_.elapsed()});
         busyUntil_ = clock_.elapsed() + busyMs_;
     }
     bool idle() const override { return clock_.elapsed() >= busyUntil_; }
@@ -68,22 +66,25 @@ class RecordingInput : public compositor::CompositorInput {
 
 TEST(KeyRoute, KeysGoToTheCompositorTextToIbusInTheirOrder) {
     qunsetenv("DISPLAY");  // no X11 application in front: the native one takes everything
+    enum class Input { Usable, Gone, None };
     struct Case {
         const char* sequence;
-        bool usable;
+        Input input;
         std::vector<QString> want;
+        int notices = 0;
     };
     const Case cases[] = {
-        {"{BS}", true, {"compositor <Backspace>"}},
-        {"+{LEFT}{ENTER}", true, {"compositor <S-Left>", "compositor <Enter>"}},
-        {"ab{LEFT}c", true, {"ibus ab", "compositor <Left>", "ibus c"}},
+        {"{BS}", Input::Usable, {"compositor <Backspace>"}},
+        {"+{LEFT}{ENTER}", Input::Usable, {"compositor <S-Left>", "compositor <Enter>"}},
+        {"ab{LEFT}c", Input::Usable, {"ibus ab", "compositor <Left>", "ibus c"}},
         {"中{BS}{BS}文",
-         true,
+         Input::Usable,
          {"ibus 中", "compositor <Backspace>", "compositor <Backspace>", "ibus 文"}},
-        // A shortcut of characters stays with IBus, in its place.
-        {"{DEL}^a", true, {"compositor <Delete>", "ibus <C-a>"}},
-        // A compositor that has gone: everything through IBus, as without one.
-        {"ab{LEFT}c", false, {"ibus ab", "ibus <Left>", "ibus c"}},
+        // A shortcut of characters has no way in; the keys and text around it go on.
+        {"{DEL}^ab", Input::Usable, {"compositor <Delete>", "ibus b"}},
+        // A compositor that has gone, or none: the text arrives, the keys go nowhere, told once.
+        {"ab{LEFT}c{BS}d", Input::Gone, {"ibus ab", "ibus c", "ibus d"}, 1},
+        {"{ENTER}中{ENTER}", Input::None, {"ibus 中"}, 1},
     };
     constexpr qint64 kBusyMs = 80;
     for (const Case& c : cases) {
@@ -91,10 +92,29 @@ TEST(KeyRoute, KeysGoToTheCompositorTextToIbusInTheirOrder) {
         QElapsedTimer clock;
         clock.start();
         auto route = std::make_shared<SlowRoute>(log, clock, kBusyMs);
-        auto input = std::make_shared<RecordingInput>(log, clock, c.usable);
-        auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), input);
+        int notices = 0;
+        route->onNotice = [&notices](const QString& text) {
+            EXPECT_TRUE(text.contains(QLatin1String("do not reach native Wayland applications")))
+                << text.toStdString();
+            ++notices;
+        };
+        std::shared_ptr<compositor::CompositorInput> input;
+        if (c.input != Input::None)
+            input = std::make_shared<RecordingInput>(log, clock, c.input == Input::Usable);
+        auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), input,
+                                                      compositor::noKeyRouteNotice());
         ASSERT_TRUE(sender->send(QString::fromUtf8(c.sequence)));
+        // And again: a second send tells nothing more.
+        if (c.notices) {
+            ASSERT_TRUE(sender->send(QStringLiteral("{BS}")));
+        }
         while (log.size() < c.want.size() && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        // Whatever else would come (a dropped key wrongly handed on) comes meanwhile.
+        const qint64 settled = clock.elapsed() + 2 * kBusyMs;
+        while (clock.elapsed() < settled) {
             QCoreApplication::processEvents();
             QThread::usleep(200);
         }
@@ -102,6 +122,7 @@ TEST(KeyRoute, KeysGoToTheCompositorTextToIbusInTheirOrder) {
         for (const Arrival& a : log) got.push_back(a.what.toStdString());
         for (const QString& w : c.want) want.push_back(w.toStdString());
         EXPECT_EQ(got, want) << c.sequence;
+        EXPECT_EQ(notices, c.notices) << c.sequence;
         for (std::size_t i = 1; i < log.size(); ++i) {
             const bool keyAfterText = log[i].what.startsWith(QLatin1String("compositor")) &&
                                       log[i - 1].what.startsWith(QLatin1String("ibus"));
