@@ -46,22 +46,27 @@ class SlowRoute : public ibus::IbusRoute {
     qint64 busyUntil_ = 0;
 };
 
+// What the compositor's route takes: keys (and the pointer), nothing (it has gone), or only the
+// pointer.
+enum class Takes { Keys, Nothing, PointerOnly };
+
 class RecordingInput : public compositor::CompositorInput {
   public:
-    RecordingInput(std::vector<Arrival>& log, QElapsedTimer& clock, bool usable)
-        : log_(log), clock_(clock), usable_(usable) {}
+    RecordingInput(std::vector<Arrival>& log, QElapsedTimer& clock, Takes takes)
+        : log_(log), clock_(clock), takes_(takes) {}
     void pressKey(NamedKey key, unsigned modifiers) override {
         log_.push_back(
             {QStringLiteral("compositor ") + describeKeyActions({KeyAction::ofKey(key, modifiers)}),
              clock_.elapsed()});
     }
     void movePointer(int, int, int, int) override {}
-    bool usable() const override { return usable_; }
+    bool usable() const override { return takes_ != Takes::Nothing; }
+    bool takesKeys() const override { return takes_ == Takes::Keys; }
 
   private:
     std::vector<Arrival>& log_;
     QElapsedTimer& clock_;
-    bool usable_;
+    Takes takes_;
 };
 
 }  // namespace
@@ -70,20 +75,23 @@ TEST(KeyRoute, KeysGoToTheCompositorTextToIbusInTheirOrder) {
     qunsetenv("DISPLAY");  // no X11 application in front: the native one takes everything
     struct Case {
         const char* sequence;
-        bool usable;
+        Takes takes;
         std::vector<QString> want;
     };
     const Case cases[] = {
-        {"{BS}", true, {"compositor <Backspace>"}},
-        {"+{LEFT}{ENTER}", true, {"compositor <S-Left>", "compositor <Enter>"}},
-        {"ab{LEFT}c", true, {"ibus ab", "compositor <Left>", "ibus c"}},
+        {"{BS}", Takes::Keys, {"compositor <Backspace>"}},
+        {"+{LEFT}{ENTER}", Takes::Keys, {"compositor <S-Left>", "compositor <Enter>"}},
+        {"ab{LEFT}c", Takes::Keys, {"ibus ab", "compositor <Left>", "ibus c"}},
         {"中{BS}{BS}文",
-         true,
+         Takes::Keys,
          {"ibus 中", "compositor <Backspace>", "compositor <Backspace>", "ibus 文"}},
         // A shortcut of characters stays with IBus, in its place.
-        {"{DEL}^a", true, {"compositor <Delete>", "ibus <C-a>"}},
+        {"{DEL}^a", Takes::Keys, {"compositor <Delete>", "ibus <C-a>"}},
         // A compositor that has gone: everything through IBus, as without one.
-        {"ab{LEFT}c", false, {"ibus ab", "ibus <Left>", "ibus c"}},
+        {"ab{LEFT}c", Takes::Nothing, {"ibus ab", "ibus <Left>", "ibus c"}},
+        // A compositor whose keys the input method would misread (Plasma 5): keys through
+        // IBus too, the pointer the compositor's way.
+        {"ab{LEFT}c", Takes::PointerOnly, {"ibus ab", "ibus <Left>", "ibus c"}},
     };
     constexpr qint64 kBusyMs = 80;
     for (const Case& c : cases) {
@@ -91,7 +99,7 @@ TEST(KeyRoute, KeysGoToTheCompositorTextToIbusInTheirOrder) {
         QElapsedTimer clock;
         clock.start();
         auto route = std::make_shared<SlowRoute>(log, clock, kBusyMs);
-        auto input = std::make_shared<RecordingInput>(log, clock, c.usable);
+        auto input = std::make_shared<RecordingInput>(log, clock, c.takes);
         auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), input);
         ASSERT_TRUE(sender->send(QString::fromUtf8(c.sequence)));
         while (log.size() < c.want.size() && clock.elapsed() < 5000) {

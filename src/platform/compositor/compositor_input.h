@@ -26,6 +26,8 @@ class CompositorInput {
     // Whether the route is there to take requests (a compositor that has closed the
     // connection or the session takes none).
     virtual bool usable() const = 0;
+    // Whether keys go this way; a route may move the pointer only.
+    virtual bool takesKeys() const { return true; }
     // Whether everything asked has been handed to the compositor (a route that starts a
     // session first may still be waiting for it); for leaving a program and for tests.
     virtual bool idle() const { return true; }

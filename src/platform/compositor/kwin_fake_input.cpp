@@ -26,6 +26,12 @@ bool isKwinGlobal(const char* interface) {
 
 class KwinFakeInput final : public CompositorInput {
   public:
+    // Plasma 5 (KWin 5.27) hands a fake key to IBus's Wayland frontend with its code shifted
+    // by 8, and an engine that reads codes reads another key: chewing took Backspace for ㄧ
+    // (u). Keys go the way they went before there (through IBus); the pointer this way.
+    // Plasma 6 has no such fault.
+    bool takesKeys() const override { return qgetenv("KDE_SESSION_VERSION") != "5"; }
+
     static std::shared_ptr<KwinFakeInput> connect(FakeInputGrant* grant) {
         std::shared_ptr<KwinFakeInput> self(new KwinFakeInput);
         *grant = FakeInputGrant::NotKwin;

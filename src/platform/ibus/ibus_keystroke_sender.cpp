@@ -59,7 +59,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
             pumpUnlessWaiting();
             return;
         }
-        if (!input_ || !input_->usable()) {
+        if (!input_ || !input_->usable() || !input_->takesKeys()) {
             handOver(actions);
             return;
         }
