@@ -155,6 +155,9 @@ if(QELVAN_MAKENSIS)
         COMMENT "Making qelvan-windows-setup.exe"
         VERBATIM)
     add_custom_target(qelvan_installer ALL DEPENDS ${QELVAN_INSTALLER})
+    # The zip and the icon are made by their own targets first: a file made by a custom command
+    # that another target also lists would otherwise be made by both at once in a parallel build.
+    add_dependencies(qelvan_installer qelvan_zip)
 else()
     message(STATUS "makensis not found (Debian's nsis package): no qelvan-windows-setup.exe")
 endif()

@@ -92,8 +92,6 @@ export XDG_MENU_PREFIX=plasma-
 if [ ! -e /etc/xdg/menus/plasma-applications.menu ]; then
     mkdir -p "$work/home/.config/menus"
     cat >"$work/home/.config/menus/plasma-applications.menu" <<'EOF'
-<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"
- "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">
 <Menu>
   <Name>Applications</Name>
   <DefaultAppDirs/>

@@ -26,6 +26,10 @@ class CompositorInput {
     // Whether the route is there to take requests (a compositor that has closed the
     // connection or the session takes none).
     virtual bool usable() const = 0;
+    // Whether the compositor hands these keys to the user's input method through its Wayland
+    // input-method frontend (KWin does, to the program it runs as input method), rather than
+    // through an input method client of its own (GNOME Shell).
+    virtual bool keysThroughWaylandInputMethod() const { return false; }
     // Whether everything asked has been handed to the compositor (a route that starts a
     // session first may still be waiting for it); for leaving a program and for tests.
     virtual bool idle() const { return true; }

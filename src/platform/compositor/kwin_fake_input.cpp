@@ -26,6 +26,9 @@ bool isKwinGlobal(const char* interface) {
 
 class KwinFakeInput final : public CompositorInput {
   public:
+    // KWin hands every key, real or fake, to the input method it runs (ibus-wayland, fcitx5).
+    bool keysThroughWaylandInputMethod() const override { return true; }
+
     static std::shared_ptr<KwinFakeInput> connect(FakeInputGrant* grant) {
         std::shared_ptr<KwinFakeInput> self(new KwinFakeInput);
         *grant = FakeInputGrant::NotKwin;

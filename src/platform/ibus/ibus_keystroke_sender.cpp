@@ -6,6 +6,9 @@
 // text waits a moment after a key (the key reaches the application through the user's input
 // method, a longer way than a commit). Without a route for keys (none granted, or the
 // compositor refused its session) they are dropped and the user is told once; text still goes.
+// So are keys that the user's engine would read as other keys (an old IBus's Wayland frontend,
+// see IbusRoute::waylandFrontendMisreadsKeys): a Backspace typed as a bopomofo is worse than
+// none.
 // Shortcuts of characters (Ctrl or Alt with a letter) have no way into a native application.
 // Ctrl+V of text this program put on the clipboard is committed as that text, whole: the
 // native application may not see an X11 client's clipboard, and a commit needs no key.
@@ -33,6 +36,15 @@ using Clock = std::chrono::steady_clock;
 // IBus to finish looks again.
 constexpr auto kKeySettle = std::chrono::milliseconds(60);
 constexpr auto kIdlePoll = std::chrono::milliseconds(2);
+
+const char kMisreadKeysNotice[] =
+    "這一版 IBus（1.5.32 以前）的 Wayland 前端交給輸入法的鍵碼多了 8，目前的輸入法（例如新酷音）"
+    "會把每個鍵讀成別的鍵（退格讀成「ㄧ」），實體鍵盤的鍵也一樣。所以 Qelvan 的編輯鍵"
+    "（退格、Enter、方向鍵等）沒有送出，文字照常送達。請更新 IBus，或改用 fcitx5。\n\n"
+    "This IBus (older than 1.5.32) hands its engines key codes 8 too high through its Wayland "
+    "frontend, so the current engine (chewing, for one) reads every key, the real keyboard's "
+    "too, as another (Backspace as a bopomofo). So Qelvan's edit keys (Backspace, Enter, the "
+    "arrows...) were not sent; text still arrives. Update IBus, or use fcitx5.";
 
 class IbusKeystrokeSender : public KeystrokeSender {
   public:
@@ -96,7 +108,10 @@ class IbusKeystrokeSender : public KeystrokeSender {
         while (!queue_.empty()) {
             Run& run = queue_.front();
             if (run.keys && (!input_ || !input_->usable())) {
-                dropKeys(run.actions);
+                dropKeys(run.actions, keysNotice_, &keysTold_);
+            } else if (run.keys && input_->keysThroughWaylandInputMethod() &&
+                       route_->waylandFrontendMisreadsKeys()) {
+                dropKeys(run.actions, QString::fromUtf8(kMisreadKeysNotice), &misreadTold_);
             } else if (run.keys) {
                 if (!route_->idle()) {
                     timer_.start(kIdlePoll);
@@ -125,14 +140,13 @@ class IbusKeystrokeSender : public KeystrokeSender {
         }
     }
 
-    // Keys with no route to take them: the user hears once why (unless told at the start).
-    void dropKeys(const std::vector<KeyAction>& keys) {
-        qWarning("qelvan: no compositor route for keys; dropped %s",
-                 qPrintable(describeKeyActions(keys)));
-        if (keysTold_ || keysNotice_.isEmpty()) return;
-        keysTold_ = true;
-        qWarning("qelvan: %s", qPrintable(keysNotice_.section(QStringLiteral("\n\n"), 1)));
-        if (route_->onNotice) route_->onNotice(keysNotice_);
+    // Keys that cannot go: the user hears once why (unless told at the start).
+    void dropKeys(const std::vector<KeyAction>& keys, const QString& notice, bool* told) {
+        qWarning("qelvan: edit keys not sent: %s", qPrintable(describeKeyActions(keys)));
+        if (*told || notice.isEmpty()) return;
+        *told = true;
+        qWarning("qelvan: %s", qPrintable(notice.section(QStringLiteral("\n\n"), 1)));
+        if (route_->onNotice) route_->onNotice(notice);
     }
 
     static void dropShortcut(const KeyAction& action) {
@@ -158,6 +172,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
     std::shared_ptr<compositor::CompositorInput> input_;
     QString keysNotice_;
     bool keysTold_ = false;
+    bool misreadTold_ = false;
     std::deque<Run> queue_;
     QTimer timer_;
     Clock::time_point lastKey_{};

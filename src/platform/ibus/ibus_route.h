@@ -34,6 +34,13 @@ class IbusRoute {
     // What took the last hand-over, for tests and diagnostics: "fake" when nothing that takes
     // text had the focus, else the input context.
     virtual QString lastTarget() const = 0;
+    // Whether the user's engine, reached through IBus's Wayland frontend (the input method KWin
+    // runs), reads a key as another. Before 1.5.32 that frontend hands engines X key codes
+    // where they expect evdev codes, 8 more, so an engine that reads codes (chewing does) reads
+    // every key, the user's own too, as the one 8 codes on: Backspace as u. Layout engines
+    // (xkb:...) go by the key's symbol and read it right. Asks the daemon each time: the user
+    // may switch engines.
+    virtual bool waylandFrontendMisreadsKeys() = 0;
 
     // Called once for each kind of trouble the user should hear of, with the text to show.
     std::function<void(const QString&)> onNotice;

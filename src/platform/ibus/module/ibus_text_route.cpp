@@ -38,6 +38,7 @@ class TextRoute final : public IbusRoute {
     bool idle() const override { return panel_->idle(); }
     bool waitUntilIdle(std::chrono::milliseconds timeout) override;
     QString lastTarget() const override { return panel_->lastTarget(); }
+    bool waylandFrontendMisreadsKeys() override;
 
   private:
     TextRoute() = default;
@@ -73,6 +74,18 @@ bool TextRoute::waitUntilIdle(std::chrono::milliseconds timeout) {
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
     }
     return idle();
+}
+
+bool TextRoute::waylandFrontendMisreadsKeys() {
+#if IBUS_CHECK_VERSION(1, 5, 32)
+    return false;
+#else
+    IBusEngineDesc* engine = ibus_bus_get_global_engine(bus_);
+    if (!engine) return false;  // no engine reads anything
+    const bool layout = g_str_has_prefix(ibus_engine_desc_get_name(engine), "xkb:");
+    g_object_unref(engine);
+    return !layout;
+#endif
 }
 
 void TextRoute::notice(Trouble trouble) {
