@@ -6,7 +6,9 @@
 # grants it): text beyond the BMP, Backspace and Enter, 1,000 distinct characters in order;
 # IBus's global engine, watched the whole time, is never anything but the user's; a keyboard
 # killed right after a send leaves it in place at once; IBus lists no engine of the
-# keyboard's. One application at a time: KWin 5.27 drops the
+# keyboard's. With an IBus whose Wayland frontend has engines misread keys (before 1.5.32: every
+# key code 8 too high) and an engine that reads key codes (chewing), the keyboard sends no edit
+# keys and says why, the text untouched. One application at a time: KWin 5.27 drops the
 # input method of a GTK 4 field focused after another application mapped (a fault of KWin).
 set -u
 driver=$1
@@ -53,6 +55,12 @@ DESKTOP
     return 1
 }
 user_engine=$(ibus engine)
+ibus_version=$(ibus version | sed -n 's/^IBus //p')
+keys_misread=false
+if [[ $user_engine != xkb:* ]] &&
+    [ "$(printf '%s\n' "$ibus_version" 1.5.32 | sort -V | head -n1)" != 1.5.32 ]; then
+    keys_misread=true
+fi
 /usr/bin/python3 "$watch_engine" >"$work/engines.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/engines.log" ] && break; sleep 0.1; done
@@ -95,6 +103,19 @@ wait_for_no_field() {
     return 1
 }
 
+# The field's text after its last change (both targets log each change as "<ms> <text>").
+field_text() {
+    grep -v '^key ' "$work/$1.changes" 2>/dev/null | tail -n1 | cut -d' ' -f2-
+}
+# Waits (up to 10 s) until the field holds TEXT.
+wait_for_text() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(field_text "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 target_text() {
     local tries=300
     while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
@@ -111,7 +132,9 @@ send() {
 
 for kind in gtk qt; do
     if [ $kind = gtk ]; then
-        GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" $kind >"$work/$kind.out" 2>/dev/null &
+        GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" $kind >"$work/$kind.out" 2>"$work/$kind.changes" &
+    elif $keys_misread; then
+        QT_QPA_PLATFORM=wayland "$qt_target" --title $kind --changes >"$work/$kind.changes" 2>/dev/null &
     else
         QT_QPA_PLATFORM=wayland "$qt_target" --title $kind >"$work/$kind.out" 2>/dev/null &
     fi
@@ -122,10 +145,19 @@ for kind in gtk qt; do
         mark=$(engine_mark)
         send "中文" "𠀀字"
         engine_kept "$mark" "$kind: text"
+        : >"$work/driver.log"
         send "{BS}" "{ENTER}"
-        text=$(target_text $kind)
-        [ "$text" = "中文𠀀" ] && pass "$kind: text through ibus-wayland, Backspace and Enter through fake input ($(tail -n1 "$work/driver.log"))" ||
-            fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+        if $keys_misread; then
+            wait_for_text $kind "中文𠀀字"
+            text=$(field_text $kind)
+            [ "$text" = "中文𠀀字" ] && grep -q "reads every key" "$work/driver.log" &&
+                pass "$kind: text through ibus-wayland; no edit keys for $user_engine to misread under IBus $ibus_version, and the notice says why" ||
+                fail "$kind holds '$text', want 中文𠀀字 and the notice; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+        else
+            text=$(target_text $kind)
+            [ "$text" = "中文𠀀" ] && pass "$kind: text through ibus-wayland, Backspace and Enter through fake input ($(tail -n1 "$work/driver.log"))" ||
+                fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+        fi
     else
         fail "$kind: no text field took text input within 60 s"
     fi
@@ -134,7 +166,7 @@ for kind in gtk qt; do
     wait_for_no_field || fail "the $kind field still takes text input 10 s after its application ended"
 done
 
-GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>/dev/null &
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>"$work/many.changes" &
 app=$!
 pids+=($app)
 wait_for_field || fail "many: no text field took text input within 60 s"
@@ -144,9 +176,8 @@ for c in chars: print(c)' >"$work/many.in"
 mark=$(engine_mark)
 "$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
 engine_kept "$mark" "1,000 characters"
-sleep 0.3
-send "{ENTER}"
-text=$(target_text many)
+wait_for_text many "$(tr -d '\n' <"$work/many.in")"
+text=$(field_text many)
 [ "$text" = "$(tr -d '\n' <"$work/many.in")" ] && pass "1,000 distinct characters arrived complete and in order" ||
     fail "of 1,000 characters ${#text} arrived"
 [ "$(ibus engine)" = "$user_engine" ] && pass "the global engine is $user_engine after the sends" ||

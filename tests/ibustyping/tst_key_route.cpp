@@ -54,8 +54,7 @@ enum class Frontend { Shell, Wayland };
 
 class RecordingInput : public compositor::CompositorInput {
   public:
-    RecordingInput(std::vector<Arrival>& log, QElapsedTimer& clock, bool usable,
-                   Frontend frontend)
+    RecordingInput(std::vector<Arrival>& log, QElapsedTimer& clock, bool usable, Frontend frontend)
         : log_(log), clock_(clock), usable_(usable), frontend_(frontend) {}
     void pressKey(NamedKey key, unsigned modifiers) override {
         log_.push_back(
@@ -130,8 +129,8 @@ TEST(KeyRoute, KeysGoToTheCompositorTextToIbusInTheirOrder) {
         };
         std::shared_ptr<compositor::CompositorInput> input;
         if (c.input != Input::None)
-            input = std::make_shared<RecordingInput>(log, clock, c.input == Input::Usable,
-                                                     c.frontend);
+            input =
+                std::make_shared<RecordingInput>(log, clock, c.input == Input::Usable, c.frontend);
         auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), input,
                                                       compositor::noKeyRouteNotice());
         ASSERT_TRUE(sender->send(QString::fromUtf8(c.sequence)));
