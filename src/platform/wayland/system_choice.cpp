@@ -1,14 +1,15 @@
 // Which desktop backend runs, chosen when the program starts: in a Wayland session whose
-// compositor offers virtual keyboards and the list of toplevels, the Wayland backend; in any
-// other Wayland session (GNOME, KDE Plasma) the fcitx5 route for native applications beside
-// XTest for X11 ones when the user's fcitx5 runs with the keyboard's addon (fcitx5 is then the
-// user's input method: KWin's, or GNOME's in place of ibus-daemon), else the IBus route, when
-// the keyboard's IBus module is installed and the user's IBus daemon answers; failing that the X11
-// backend, which reaches only the X11 applications there, and a notice saying why (fcitx5 running
-// without the addon first: that is the user's input method and its remedy); outside Wayland the X11
-// backend. QELVAN_DESKTOP=x11 forces X11.
-// Beside the IBus route, the edit keys and the pointer go through the compositor's own route
-// where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
+// compositor offers virtual keyboards and the list of toplevels, the Wayland backend (and
+// where the user's fcitx5 runs with the keyboard's addon, fcitx5 for the fields it has through
+// the compositor's input-method protocol, checked at each send); in any other Wayland session
+// (GNOME, KDE Plasma) the fcitx5 route for native applications beside XTest for X11 ones when the
+// user's fcitx5 runs with the keyboard's addon (fcitx5 is then the user's input method: KWin's, or
+// GNOME's in place of ibus-daemon), else the IBus route, when the keyboard's IBus module is
+// installed and the user's IBus daemon answers; failing that the X11 backend, which reaches only
+// the X11 applications there, and a notice saying why (fcitx5 running without the addon first: that
+// is the user's input method and its remedy); outside Wayland the X11 backend. QELVAN_DESKTOP=x11
+// forces X11. Beside the IBus route, the edit keys and the pointer go through the compositor's own
+// route where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
 // mutter's remote desktop on GNOME (with a notice on the indicator GNOME shows for it). Nothing
 // else takes keys there: without such a route they do not reach native applications, which
 // the user hears once (at the start where the reason is known then, else at the first key).
@@ -101,7 +102,7 @@ std::shared_ptr<fcitx5::Fcitx5Route> fcitx5Route(fcitx5::Fcitx5State* state) {
         if (state) *state = fcitx5::Fcitx5State::Ready;
         return route;
     }
-    if (!inWaylandSession() || x11Forced() || typingSession()) return nullptr;
+    if (!inWaylandSession() || x11Forced()) return nullptr;
     if (state) *state = fcitx5State();
     if (fcitx5State() != fcitx5::Fcitx5State::Ready) return nullptr;
     auto route = std::make_shared<fcitx5::Fcitx5Route>(QDBusConnection::sessionBus());
@@ -219,8 +220,13 @@ std::unique_ptr<Desktop> createSystemDesktop() {
 }
 
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
-    if (auto session = typingSession())
-        return wayland::createWaylandKeystrokeSender(std::move(session));
+    if (auto session = typingSession()) {
+        auto virtualKeyboard = wayland::createWaylandKeystrokeSender(std::move(session));
+        if (auto route = fcitx5Route(nullptr))
+            return fcitx5::createFcitx5BesideVirtualKeyboardSender(route,
+                                                                   std::move(virtualKeyboard));
+        return virtualKeyboard;
+    }
     if (auto route = fcitx5Route(nullptr))
         return fcitx5::createFcitx5KeystrokeSender(route, createX11KeystrokeSender());
     if (auto route = ibusRoute(nullptr)) {
