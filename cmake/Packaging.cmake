@@ -72,14 +72,6 @@ foreach(table_set ${QELVAN_TABLE_SETS})
            "  <launchable type=\"desktop-id\">${id}.desktop</launchable>\n")
 endforeach()
 
-# The IBus component of the engine that types into native applications on GNOME and KDE
-# Plasma: read by ibus-daemon when it starts. Installed as a file, never registered at run
-# time: IBus drops the user's input method when a run-time component's process ends.
-configure_file(${PROJECT_SOURCE_DIR}/packaging/qelvan.ibus.xml.in
-               ${QELVAN_PACKAGING_DIR}/ibus/qelvan.xml @ONLY)
-install(FILES ${QELVAN_PACKAGING_DIR}/ibus/qelvan.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/ibus/component)
-
 # The AppStream metainfo, launching the desktop entries installed beside it.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/io.github.qelvan.Qelvan.metainfo.xml.in
                ${QELVAN_PACKAGING_DIR}/io.github.qelvan.Qelvan.metainfo.xml @ONLY)

@@ -14,7 +14,6 @@ rounds=${2:-9}
 cmake --build "$build" -j2 --target qelvan >/dev/null || exit 1
 measure=$top/bench/click-to-text/measure.sh
 args=("$build/src/qelvan" "$top/tests/ibustyping/gtk4-entry.py" "$top/tests/keyboard-desktop/tables" "$rounds")
-component=$build/packaging/ibus/qelvan.xml
 summary() {
     sort -n | awk -v name="$1" '
         /^[0-9]+$/ { v[n++] = $1 } /lost/ { lost++ }
@@ -23,9 +22,9 @@ summary() {
                      name, v[int((n - 1) / 2)], v[0], v[n - 1], n, lost }'
 }
 "$top/tests/desktop/run-desktop.sh" "$measure" "${args[@]}" x11 2>/dev/null | summary "Xvfb + openbox, XTest"
-"$top/tests/desktop/run-gnome.sh" --ibus-component "$component" "$measure" "${args[@]}" wayland \
+"$top/tests/desktop/run-gnome.sh" "$measure" "${args[@]}" wayland \
     2>/dev/null | summary "GNOME Shell 43, IBus"
-"$top/tests/desktop/run-kwin.sh" --ibus-component "$component" "$measure" "${args[@]}" wayland \
+"$top/tests/desktop/run-kwin.sh" "$measure" "${args[@]}" wayland \
     2>/dev/null | summary "KWin 5.27 + ibus-wayland, IBus"
 if [ -e "$build/fcitx5/addon-lib/libqelvan-fcitx5.so" ]; then
     "$top/tests/desktop/run-kwin.sh" --fcitx5 "$build/fcitx5" "$measure" "${args[@]}" wayland \

@@ -1,13 +1,12 @@
 #!/bin/bash
 # run-gnome.sh: runs a command in a private headless GNOME Shell session (Wayland) of its own.
 #
-#   tests/desktop/run-gnome.sh [--ibus-component FILE] [--ibus-engine NAME] COMMAND [ARGS...]
+#   tests/desktop/run-gnome.sh [--ibus-engine NAME] COMMAND [ARGS...]
 #
 # Starts a session bus and a stand-in system bus of its own, then gnome-shell --headless on a
 # 1280x800 virtual monitor with XWayland, as an unprivileged user (nobody when run as root),
 # with a test-only extension that lets org.gnome.Shell.Eval run code. gnome-shell starts IBus
-# itself; --ibus-component adds an IBus component file (the keyboard's engine) to the ones
-# it reads from /usr/share/ibus/component; --ibus-engine makes the IBus engine NAME the user's
+# itself; --ibus-engine makes the IBus engine NAME the user's
 # only input source (as a user of ibus-chewing has it), xkb:us::eng otherwise. Waits until the shell answers, its overview is hidden, a virtual keyboard and a
 # virtual pointer exist (the seat needs a keyboard before applications get text input; the
 # pointer gives clicks: see gnome_click below), XWayland runs and IBus has a global engine.
@@ -17,11 +16,6 @@
 # gnome-shell, IBus, XWayland or the engine is not installed, 1 when the session does not start.
 set -u
 
-component=
-if [ "${1:-}" = --ibus-component ]; then
-    component=$2
-    shift 2
-fi
 engine=
 if [ "${1:-}" = --ibus-engine ]; then
     engine=$2
@@ -68,11 +62,6 @@ trap 'exit 143' TERM
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 GTK_A11Y=none
-if [ -n "$component" ]; then
-    mkdir -m 755 "$work/component"
-    cp "$component" "$work/component/" && chmod 644 "$work/component/"*
-    export IBUS_COMPONENT_PATH="/usr/share/ibus/component:$work/component"
-fi
 
 # Two buses with every call allowed: the session's and a stand-in for the system's.
 for bus in session system; do

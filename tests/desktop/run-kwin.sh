@@ -2,12 +2,12 @@
 # run-kwin.sh: runs a command in a private headless KWin session (Wayland) of its own, with
 # IBus and its Wayland frontend as KWin's input method, as KDE Plasma users set it up.
 #
-#   tests/desktop/run-kwin.sh [--ibus-component FILE] [--ibus-engine NAME] [--no-input-method]
+#   tests/desktop/run-kwin.sh [--ibus-engine NAME] [--no-input-method]
 #                             COMMAND [ARGS...]
 #   tests/desktop/run-kwin.sh --fcitx5 ADDON_DIR COMMAND [ARGS...]
 #
-# Starts a session bus, ibus-daemon (with the component FILE added to the ones it reads from
-# /usr/share/ibus/component, and xkb:us::eng, or the engine NAME, as the user's engine), then kwin_wayland
+# Starts a session bus, ibus-daemon (with xkb:us::eng, or the engine NAME, as the user's
+# engine), then kwin_wayland
 # --virtual (1280x800) with XWayland on sockets made here and /usr/libexec/ibus-wayland as its
 # input method (none with --no-input-method, as for a user of another input method or none), as an unprivileged user (nobody when run as root).
 # The applications menu is set up as Plasma's session has it (XDG_MENU_PREFIX=plasma-, and
@@ -27,11 +27,6 @@ set -u
 fcitx5_addon=
 if [ "${1:-}" = --fcitx5 ]; then
     fcitx5_addon=$2
-    shift 2
-fi
-component=
-if [ "${1:-}" = --ibus-component ]; then
-    component=$2
     shift 2
 fi
 engine=xkb:us::eng
@@ -58,7 +53,7 @@ else
 fi
 command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
 command -v dbus-daemon >/dev/null || skip dbus-daemon
-if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-component FILE] COMMAND [ARGS...]" >&2; exit 2; fi
+if [ $# -eq 0 ]; then echo "usage: $0 [--ibus-engine NAME] [--no-input-method] COMMAND [ARGS...]" >&2; exit 2; fi
 
 [ -d /tmp/.X11-unix ] || { mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
 # IBus names its address file after the machine id, which a fresh container may lack.
@@ -106,62 +101,12 @@ if [ ! -e /etc/xdg/menus/plasma-applications.menu ]; then
 EOF
     chown -R --reference="$work/home" "$work/home/.config"
 fi
-if [ -n "$component" ]; then
-    mkdir -m 755 "$work/component"
-    cp "$component" "$work/component/" && chmod 644 "$work/component/"*
-    export IBUS_COMPONENT_PATH="/usr/share/ibus/component:$work/component"
-fi
 
-cat >"$work/session.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/run/session-bus</listen>
-  <standard_session_servicedirs/>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-chmod 644 "$work/session.conf"
-"${as_user[@]}" dbus-daemon --config-file="$work/session.conf" --nofork --nopidfile \
-    >"$work/session-bus.log" 2>&1 &
-pids+=($!)
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/session-bus"
-wait_for 50 test -S "$work/run/session-bus" || { echo "run-kwin: no session bus" >&2; exit 1; }
+start_session_bus || { echo "run-kwin: no session bus" >&2; exit 1; }
 
 export DISPLAY=":$n" WAYLAND_DISPLAY=wayland-qelvan
 if [ -n "$fcitx5_addon" ]; then
-    # fcitx5 as the user has it: chewing in its group and active in every new input context;
-    # the keyboard's addon read from the build beside fcitx5's own addons.
-    mkdir -p "$work/home/.config/fcitx5" "$work/fcitx5"
-    cp -r "$fcitx5_addon"/. "$work/fcitx5/"
-    chmod -R a+rX "$work/fcitx5"
-    cat >"$work/home/.config/fcitx5/profile" <<'EOF2'
-[Groups/0]
-Name=Default
-Default Layout=us
-DefaultIM=chewing
-
-[Groups/0/Items/0]
-Name=keyboard-us
-Layout=
-
-[Groups/0/Items/1]
-Name=chewing
-Layout=
-
-[GroupOrder]
-0=Default
-EOF2
-    printf '[Behavior]\nActiveByDefault=True\n' >"$work/home/.config/fcitx5/config"
-    [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$work/home/.config"
-    system_addons=$(dirname "$(ls /usr/lib/*/fcitx5/libchewing.so | head -n1)")
-    export FCITX_ADDON_DIRS="$work/fcitx5/addon-lib:$system_addons"
-    export XDG_DATA_DIRS="$work/fcitx5:/usr/local/share:/usr/share"
+    prepare_fcitx5_user "$fcitx5_addon"
     # KWin 6 gives fake input (the tests' pointer) only past its permission checks.
     export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
 else
@@ -213,20 +158,7 @@ ibus_wayland() {
 }
 if [ -n "$fcitx5_addon" ]; then
     # fcitx5 on the session bus with the keyboard's addon loaded (where ADDON_DIR has it).
-    # Its name's owner first: a call to the name itself would start another fcitx5 through
-    # D-Bus activation.
-    addon_answers() {
-        "${as_user[@]}" gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 | grep -q true || return 1
-        if [ -e "$work/fcitx5/addon-lib" ]; then
-            "${as_user[@]}" gdbus call --session --dest org.fcitx.Fcitx5 --object-path /io/github/qelvan/Send \
-                --method io.github.qelvan.Fcitx5Send1.FocusedFrontend
-        else
-            "${as_user[@]}" gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
-                --method org.fcitx.Fcitx.Controller1.CurrentInputMethod
-        fi
-    }
-    wait_for 200 addon_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
+    wait_for 200 fcitx5_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
 else
 [ -z "$input_method" ] || wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
 # The user's engine (ibus also sets the X keymap, so once XWayland runs).

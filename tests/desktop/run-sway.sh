@@ -2,6 +2,7 @@
 # run-sway.sh: runs a command in a private headless Wayland session of its own.
 #
 #   tests/desktop/run-sway.sh [--weston] COMMAND [ARGS...]
+#   tests/desktop/run-sway.sh --fcitx5 ADDON_DIR COMMAND [ARGS...]
 #
 # Starts a headless sway (1280x720, XWayland on), or with --weston a headless Weston with
 # XWayland, as an unprivileged user (nobody when run as root: sway refuses root, and XWayland
@@ -10,10 +11,18 @@
 # SWAYSOCK set. COMMAND and every ARG naming a file or folder are copied to a folder that user
 # can read first (the build folder may not be). Exits with the command's status, or 77 (ctest's
 # SKIP_RETURN_CODE) when the compositor or XWayland is not installed, or 1 when the session
-# does not start. The session and everything started in it end with the command.
+# does not start. The session and everything started in it end with the command. With --fcitx5
+# the user's input method is fcitx5 (sway's input-method protocol), with chewing active, on a
+# session bus of its own, loading the keyboard's addon from ADDON_DIR (see session-user.sh);
+# 77 when fcitx5 or fcitx5-chewing is not installed.
 set -u
 
 compositor=sway
+fcitx5_addon=
+if [ "${1:-}" = --fcitx5 ]; then
+    fcitx5_addon=$2
+    shift 2
+fi
 if [ "${1:-}" = --weston ]; then
     compositor=weston
     shift
@@ -21,6 +30,11 @@ fi
 skip() { echo "run-sway: $1 is not installed; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
 command -v "$compositor" >/dev/null || skip "$compositor"
 command -v Xwayland >/dev/null || skip "Xwayland (xwayland)"
+if [ -n "$fcitx5_addon" ]; then
+    [ -x /usr/bin/fcitx5 ] || skip "fcitx5"
+    ls /usr/lib/*/fcitx5/libchewing.so >/dev/null 2>&1 || skip "fcitx5-chewing"
+    command -v dbus-daemon >/dev/null || skip dbus-daemon
+fi
 if [ $# -eq 0 ]; then echo "usage: $0 [--weston] COMMAND [ARGS...]" >&2; exit 2; fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-wayland.XXXXXX")
@@ -79,6 +93,14 @@ else
         grep -o ':[0-9]*')
 fi
 export DISPLAY
+
+if [ -n "$fcitx5_addon" ]; then
+    start_session_bus || { echo "run-sway: no session bus" >&2; exit 1; }
+    prepare_fcitx5_user "$fcitx5_addon"
+    "${as_user[@]}" /usr/bin/fcitx5 >"$work/fcitx5.log" 2>&1 &
+    pids+=($!)
+    wait_for 200 fcitx5_answers || { echo "run-sway: fcitx5 did not start with the addon" >&2; cat "$work/fcitx5.log" >&2; exit 1; }
+fi
 
 # The command, with its file arguments where the user can read them.
 run_as_session_user "$@"

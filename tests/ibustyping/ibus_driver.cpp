@@ -3,21 +3,19 @@
 //
 //   qelvan_ibus_driver [--compositor [--move X Y]] [--stdin] [--burst] [SEQUENCE...]
 //
-// Connecting first sets the user's engine back when an earlier run was killed with ours
-// switched in; the driver waits for that too.
 // Each SEQUENCE, then with --stdin each line of standard input, is one send(); after each the
-// driver waits until the text is handed over and the user's engine is back, and prints
-// "sent TARGET" (what took the last hand-over: "fake" when nothing that takes text had the
-// focus, else the input context for text, or the client IBus named for keys: "gnome-shell",
-// "wayland", "QIBusInputContext"; empty when XTest typed). With --burst the sends follow each
+// driver waits until the text is handed over and prints "sent TARGET" (what took the last
+// hand-over: "fake" when nothing that takes text had the focus, else the input context; empty
+// when XTest typed). With --burst the sends follow each
 // other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
 // last. With --compositor the edit keys go through the compositor's own route as the keyboard
 // sends them (the driver prints "compositor input", or "no compositor input: WHY" with what the
 // keyboard would tell the user, first, and "at MS"
-// before each send, in milliseconds since the epoch); --move moves the pointer through it to
-// (X, Y) and prints "moved in MS" once XWayland has the pointer there (over an X11 window). Exit
-// status: 0 when all went out, 2 at a malformed sequence, 1 when IBus cannot be used or a send did
-// not finish.
+// before each send, in milliseconds since the epoch); without it, or without a route, keys are
+// dropped with the notice the keyboard gives ("notice: ..." on standard error); --move moves the
+// pointer through it to (X, Y) and prints "moved in MS" once XWayland has the pointer there (over
+// an X11 window). Exit status: 0 when all went out, 2 at a malformed sequence, 1 when IBus cannot
+// be used or a send did not finish.
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -33,6 +31,10 @@
 
 using namespace qelvan;
 
+namespace {
+constexpr qint64 kLingerMs = 500;
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QString problem;
@@ -45,8 +47,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "notice: %s\n", qPrintable(text.section(QStringLiteral("\n\n"), 1)));
     };
     std::shared_ptr<compositor::CompositorInput> input;
+    QString why;
     if (app.arguments().contains(QStringLiteral("--compositor"))) {
-        QString why;
         input = compositor::connectCompositorInput(&why);
         if (input)
             std::printf("compositor input\n");
@@ -55,7 +57,10 @@ int main(int argc, char** argv) {
                         qPrintable(why.section(QStringLiteral("\n\n"), 1)));
         std::fflush(stdout);
     }
-    auto sender = ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), input);
+    // As the keyboard: a reason known at the start was told then.
+    auto sender = ibus::createIbusKeystrokeSender(
+        route, createX11KeystrokeSender(), input,
+        !input && !why.isEmpty() ? QString() : compositor::noKeyRouteNotice());
     // Until the compositor's route has handed everything over (bounded).
     auto inputIdle = [&input] {
         QElapsedTimer clock;
@@ -126,6 +131,14 @@ int main(int argc, char** argv) {
         if (!route->waitUntilIdle(std::chrono::seconds(30))) return 1;
         if (input && !inputIdle()) return 1;
         std::printf("sent %s\n", qPrintable(route->lastTarget()));
+    }
+    // The keyboard lives on after its keys: the compositor's route stays a moment, while the
+    // user's input method, which sees the keys first, hands them on.
+    if (input) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kLingerMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return 0;
 }

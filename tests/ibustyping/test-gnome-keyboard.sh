@@ -1,7 +1,7 @@
 #!/bin/bash
 # test-gnome-keyboard.sh QELVAN DRIVER GTK4_ENTRY QT_TARGET TABLES WATCH_ENGINE: uses the keyboard
 # as a person would in a headless GNOME Shell session (run it through tests/desktop/run-gnome.sh
-# with the keyboard's IBus component and ibus-chewing as the user's engine), clicking with the
+# with ibus-chewing as the user's engine), clicking with the
 # shell's own pointer, while IBus's global engine is watched the whole time: a pick, a phrase, a
 # take-back of the phrase, the phrase again, Backspace and Enter into a native GTK 4
 # application, and text composed on the composition board and sent; checks what the
@@ -12,9 +12,11 @@
 # name back after a pause in typing, and a keyboard killed right after a click leaves the
 # user's engine in place at once. Then, through the
 # driver: a Qt application with QT_IM_MODULE=ibus gets text, one without it makes the
-# keyboard say once that nothing took the text; 1,000 distinct CJK characters, some beyond the BMP, arrive complete and in order; a
-# keyboard killed in the middle of its sends leaves the user's engine back at its next start;
-# the edit keys forwarded through IBus each do what they do.
+# keyboard say once that nothing took the text; 1,000 distinct CJK characters, some beyond the
+# BMP, arrive complete and in order; the edit keys through mutter's remote desktop each do
+# what they do; a keyboard killed in the middle of its sends leaves the user's engine in place
+# at once. The global engine is never anything but the user's from start to end, and IBus
+# lists no engine of the keyboard's.
 set -u
 qelvan=$1
 driver=$2
@@ -273,17 +275,18 @@ chooser_back "after the kill"
 
 [ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; }
 
-# The edit keys, forwarded through IBus: each does what it does, in order with the text.
+# The edit keys, through mutter's remote desktop as the keyboard sends them: each does what it
+# does, in order with the text.
 start_target keys
 last_text() { grep -v '^key ' "$work/keys.err" | tail -n1 | cut -d' ' -f2-; }
 keys_seen() { grep -c "^key $1\$" "$work/keys.err"; }
 while IFS='|' read -r sequence want key; do
     before=$(keys_seen "$key")
-    printf '%s\n' "$sequence" | "$driver" --stdin >/dev/null || fail "the driver failed on $sequence"
+    printf '%s\n' "$sequence" | "$driver" --compositor --stdin >/dev/null || fail "the driver failed on $sequence"
     for _ in $(seq 20); do [ "$(keys_seen "$key")" -gt "$before" ] && break; sleep 0.05; done
     sleep 0.1
     if [ "$(keys_seen "$key")" -gt "$before" ] && { [ -z "$want" ] || [ "$(last_text)" = "$want" ]; }; then
-        pass "$key forwarded: '$sequence' leaves '$(last_text)'"
+        pass "$key arrived: '$sequence' leaves '$(last_text)'"
     else
         fail "'$sequence' left '$(last_text)' (want '$want'), $key seen $(keys_seen "$key") times"
     fi
@@ -308,7 +311,7 @@ for c in chars: print(c)' >"$work/many.in"
 mark=$(engine_mark)
 "$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
 engine_kept "$mark" "1,000 characters"
-"$driver" "{ENTER}" >/dev/null || fail "the driver failed on Enter"
+"$driver" --compositor "{ENTER}" >/dev/null || fail "the driver failed on Enter"
 want=$(tr -d '\n' <"$work/many.in")
 text=$(target_text many)
 if [ "$text" = "$want" ]; then
@@ -328,7 +331,7 @@ QT_QPA_PLATFORM=wayland QT_IM_MODULE=ibus "$qt_target" --title qt-ibus >"$work/q
 pids+=($!)
 wait_focused qt-ibus || fail "qt-ibus never got the focus"
 sleep 0.5
-sent=$("$driver" "中文" "{BS}" "𠀀{ENTER}" 2>&1 | tr '\n' ' ')
+sent=$("$driver" --compositor "中文" "{BS}" "𠀀{ENTER}" 2>&1 | grep -v '^at ' | tr '\n' ' ')
 text=$(target_text qt-ibus)
 [ "$text" = "中𠀀" ] && pass "Qt with QT_IM_MODULE=ibus: $sent" ||
     fail "Qt with QT_IM_MODULE=ibus received '$text' ($sent), want 中𠀀"
@@ -338,7 +341,7 @@ wait_focused qt-plain || fail "qt-plain never got the focus"
 sleep 0.5
 qt_version=$(pkg-config --modversion Qt6Core)
 if dpkg --compare-versions "$qt_version" ge 6.7; then
-    told=$("$driver" "中" "文{ENTER}" 2>&1)
+    told=$("$driver" --compositor "中" "文{ENTER}" 2>&1)
     text=$(target_text qt-plain)
     [ "$text" = "中文" ] && pass "Qt $qt_version without QT_IM_MODULE: the text arrived" ||
         fail "Qt $qt_version without QT_IM_MODULE received '$text' (the driver said: $told), want 中文"
@@ -350,28 +353,29 @@ else
 fi
 [ "$(ibus engine)" = "$user_engine" ] || fail "the global engine is $(ibus engine) after a send nobody took"
 
-# Killed in the middle of a send (with our engine switched in: text after a key waits a
-# moment, so a send of keys and text between them keeps it in for a while), the user's
-# engine is back at the latest when the keyboard next starts. IBus 1.5.27 itself may crash
-# when the engine's process dies during a switch (a fault of ibus-daemon, SIGSEGV): that is
-# told, not counted.
-daemon=$(pgrep -u "$(id -u)" -x ibus-daemon | head -n1)
+# Killed in the middle of a long send of text and keys: the user's engine is in place at once
+# (nothing of the keyboard's is left to undo), and was never anything else.
+mark=$(engine_mark)
 long_send=$(printf '字{LEFT}%.0s' $(seq 40))
-printf '%s\n' "$long_send" | "$driver" --stdin >/dev/null 2>&1 &
+printf '%s\n' "$long_send" | "$driver" --compositor --stdin >"$work/long.log" 2>&1 &
 dpid=$!
-sleep 0.8
+for _ in $(seq 100); do grep -q '^at ' "$work/long.log" && break; sleep 0.05; done
+sleep 0.3
 kill -9 "$dpid" 2>/dev/null
 wait "$dpid" 2>/dev/null
-after_kill=$(ibus engine 2>/dev/null)
-sleep 0.5
-if ! kill -0 "$daemon" 2>/dev/null; then
-    echo "note: ibus-daemon crashed when the engine's process was killed (IBus's own fault)"
-else
-    "$driver" >/dev/null || fail "the driver did not start again"
-    [ "$(ibus engine)" = "$user_engine" ] &&
-        pass "killed mid-send (global engine then: '${after_kill:-none}'), the next start has $user_engine back" ||
-        fail "killed mid-send (global engine then: '${after_kill:-none}'), after a new start the global engine is $(ibus engine)"
-fi
+now=$(ibus engine 2>/dev/null)
+[ "$now" = "$user_engine" ] && pass "killed mid-send: the global engine is $user_engine at once" ||
+    fail "killed mid-send: the global engine is '${now:-none}', not $user_engine"
+engine_kept "$mark" "a send killed midway"
+
+# From the start on, every engine IBus had was the user's (gnome-shell may set it anew).
+others=$(cut -d" " -f2 "$work/engines.log" | grep -vxF "$user_engine" | sort -u | tr '\n' ' ')
+[ -z "$others" ] && pass "the whole session: the global engine was $user_engine only" ||
+    fail "the whole session: the global engine was also: $others"
+listed=$(ibus list-engine 2>&1)
+grep -q '^ *[^ ]* - ' <<<"$listed" || fail "ibus list-engine listed nothing: $listed"
+grep -qi qelvan <<<"$listed" && fail "IBus lists an engine of the keyboard's: $(grep -i qelvan <<<"$listed")" ||
+    pass "IBus lists no engine of the keyboard's ($(grep -c ' - ' <<<"$listed") engines)"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

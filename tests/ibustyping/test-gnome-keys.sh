@@ -1,6 +1,6 @@
 #!/bin/bash
 # test-gnome-keys.sh QELVAN DRIVER GTK4_ENTRY TABLES: in a headless GNOME Shell session (run
-# it through tests/desktop/run-gnome.sh with the keyboard's IBus component), the edit keys go
+# it through tests/desktop/run-gnome.sh), the edit keys go
 # through mutter's remote desktop as real keys: Left, Backspace and Enter reach a native GTK 4
 # application while IBus's global engine stays the user's the whole time (watched
 # throughout); the keyboard's own Backspace and Enter, clicked with the shell's pointer, do

@@ -1,8 +1,9 @@
 #!/bin/bash
 # test-kwin-keys.sh QELVAN DRIVER GTK4_ENTRY QT_TARGET TABLES: in a headless KWin whose input
-# method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with the
-# keyboard's IBus component), KWin gives its fake input only to the programs that desktop files in
-# the user's applications folder name, as the package's menu entries do: the edit keys go
+# method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh), KWin gives its
+# fake input only to the programs that desktop files in the user's applications folder name, as
+# the package's menu entries do; until then the keyboard says what grants it, and its keys do
+# not reach native applications while its text does. Granted, the edit keys go
 # through it as real keys (Left, Backspace, Enter) into a native GTK 4 and a native Qt 6
 # application, while IBus's global engine stays the user's the whole time (watched
 # throughout, not only at the end); the keyboard's own Backspace and Enter do the same; and
@@ -32,19 +33,15 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "ok:   $*"; }
-user_engine=$(ibus engine)
-
-# Before any desktop file names it, KWin offers the driver no fake input, and the keyboard
-# would say what grants it.
-said=$("$driver" --compositor 2>&1 | head -n1)
-grep -q '^no compositor input: KWin does not let Qelvan use its fake input.*X-KDE-Wayland-Interfaces' <<<"$said" &&
-    pass "not granted yet: the keyboard would say what grants fake input" ||
-    fail "without a desktop file the driver said: $said"
-# The grant: a desktop file for each program, as the package installs for /usr/bin/qelvan.
-applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
-mkdir -p "$applications"
-for program in "$qelvan" "$driver"; do
-    cat >"$applications/test-$(basename "$program").desktop" <<DESKTOP
+# grant_fake_input DRIVER PROGRAM...: a desktop file for each program (the driver too) in the
+# user's applications folder, as the package installs for /usr/bin/qelvan, naming KWin's fake
+# input; returns once KWin grants it to the driver (it reads the applications anew when their
+# folder changes), 1 when it has not within 30 s.
+grant_fake_input() {
+    local driver=$1 program applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+    mkdir -p "$applications"
+    for program in "$@"; do
+        cat >"$applications/test-$(basename "$program").desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
 Name=$(basename "$program")
@@ -52,15 +49,14 @@ NoDisplay=true
 Exec=$program
 X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
 DESKTOP
-done
-# KWin reads the applications anew when their folder changes: a moment later it grants.
-granted=
-for _ in $(seq 60); do
-    "$driver" --compositor 2>/dev/null | grep -qx "compositor input" && { granted=1; break; }
-    sleep 0.5
-done
-[ -n "$granted" ] || { echo "FAIL: KWin did not grant its fake input within 30 s"; exit 1; }
-pass "KWin grants its fake input to the programs its applications name"
+    done
+    for _ in $(seq 60); do
+        "$driver" --compositor 2>/dev/null | grep -qx "compositor input" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+user_engine=$(ibus engine)
 
 focused_context() {
     gdbus call --address "$IBUS_ADDRESS" --dest org.freedesktop.IBus \
@@ -121,6 +117,42 @@ engine_changes() {
     wait "$watcher" 2>/dev/null
     grep -cvxF "[$user_engine]" "$work/engines"
 }
+
+# Before any desktop file names it, KWin offers the driver no fake input, and the keyboard
+# would say what grants it.
+said=$("$driver" --compositor 2>&1 | head -n1)
+grep -q '^no compositor input: KWin does not let Qelvan use its fake input.*do not reach native Wayland applications.*X-KDE-Wayland-Interfaces' <<<"$said" &&
+    pass "not granted yet: the keyboard would say what grants fake input" ||
+    fail "without a desktop file the driver said: $said"
+# Not granted, keys do not reach a native application while text does, and the keyboard has
+# told why at its start (above): nothing more at the keys.
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" nogrant >/dev/null 2>"$work/nogrant.err" &
+app=$!
+pids+=($app)
+if wait_for_field; then
+    said=$("$driver" --compositor "ab" "{BS}" "c" "{ENTER}{LEFT}" 2>&1)
+    text=$(wait_text nogrant abc)
+    [ "$text" = abc ] && ! grep -q '^notice:' <<<"$said" &&
+        pass "not granted: the text arrives, the keys do not, nothing more told" ||
+        fail "not granted: the field holds '$text' (want abc); the driver said: $(tr '\n' ' ' <<<"$said")"
+    # Without any route (the driver without --compositor): told once, at the first key.
+    said=$("$driver" "{BS}" "d" "{BS}" 2>&1)
+    text=$(wait_text nogrant abcd)
+    [ "$text" = abcd ] &&
+        [ "$(grep -c '^notice: The compositor gives Qelvan no way to send keys' <<<"$said")" = 1 ] &&
+        pass "no route: the text arrives, the keys do not, told once" ||
+        fail "no route: the field holds '$text' (want abcd); the driver said: $(tr '\n' ' ' <<<"$said")"
+else
+    fail "nogrant: no text field took text input within 60 s"
+fi
+kill "$app" 2>/dev/null
+wait "$app" 2>/dev/null
+wait_for_no_field || fail "the nogrant field still takes text input 10 s after its application ended"
+
+# The grant, as the package's menu entries give it.
+grant_fake_input "$driver" "$qelvan" ||
+    { echo "FAIL: KWin did not grant its fake input within 30 s"; exit 1; }
+pass "KWin grants its fake input to the programs its applications name"
 
 for kind in gtk qt; do
     if [ $kind = gtk ]; then

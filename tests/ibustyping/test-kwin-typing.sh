@@ -1,11 +1,14 @@
 #!/bin/bash
 # test-kwin-typing.sh DRIVER GTK4_ENTRY QT_TARGET WATCH_ENGINE: in a headless KWin whose input
-# method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with the
-# keyboard's IBus component and ibus-chewing as the user's engine), what the keyboard sends
-# through IBus reaches a native GTK 4 and a native Qt 6 application: text beyond the BMP,
-# Backspace and Enter, 1,000 distinct characters in order; IBus's global engine, watched the
-# whole time, never changes for text; a keyboard killed right after a send leaves it in place
-# at once; and the user's engine is back after keys. One application at a time: KWin 5.27 drops the
+# method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with ibus-chewing
+# as the user's engine), what the keyboard sends reaches a native GTK 4 and a native Qt 6
+# application, text through IBus and keys through KWin's fake input (granted as the package
+# grants it): text beyond the BMP, Backspace and Enter, 1,000 distinct characters in order;
+# IBus's global engine, watched the whole time, is never anything but the user's; a keyboard
+# killed right after a send leaves it in place at once; IBus lists no engine of the
+# keyboard's. With an IBus whose Wayland frontend has engines misread keys (before 1.5.32: every
+# key code 8 too high) and an engine that reads key codes (chewing), the keyboard sends no edit
+# keys and says why, the text untouched. One application at a time: KWin 5.27 drops the
 # input method of a GTK 4 field focused after another application mapped (a fault of KWin).
 set -u
 driver=$1
@@ -28,7 +31,36 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "ok:   $*"; }
+# grant_fake_input DRIVER PROGRAM...: a desktop file for each program (the driver too) in the
+# user's applications folder, as the package installs for /usr/bin/qelvan, naming KWin's fake
+# input; returns once KWin grants it to the driver (it reads the applications anew when their
+# folder changes), 1 when it has not within 30 s.
+grant_fake_input() {
+    local driver=$1 program applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+    mkdir -p "$applications"
+    for program in "$@"; do
+        cat >"$applications/test-$(basename "$program").desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=$(basename "$program")
+NoDisplay=true
+Exec=$program
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+DESKTOP
+    done
+    for _ in $(seq 60); do
+        "$driver" --compositor 2>/dev/null | grep -qx "compositor input" && return 0
+        sleep 0.5
+    done
+    return 1
+}
 user_engine=$(ibus engine)
+ibus_version=$(ibus version | sed -n 's/^IBus //p')
+keys_misread=false
+if [[ $user_engine != xkb:* ]] &&
+    [ "$(printf '%s\n' "$ibus_version" 1.5.32 | sort -V | head -n1)" != 1.5.32 ]; then
+    keys_misread=true
+fi
 /usr/bin/python3 "$watch_engine" >"$work/engines.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/engines.log" ] && break; sleep 0.1; done
@@ -49,6 +81,7 @@ focused_context() {
         --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext 2>/dev/null
 }
 no_field=$(focused_context)
+grant_fake_input "$driver" || { echo "FAIL: KWin did not grant its fake input within 30 s"; exit 1; }
 [ -n "$no_field" ] || { echo "FAIL: IBus names no focused input context"; exit 1; }
 # Waits (up to 60 s) until an application's text field takes text input through IBus.
 wait_for_field() {
@@ -70,6 +103,19 @@ wait_for_no_field() {
     return 1
 }
 
+# The field's text after its last change (both targets log each change as "<ms> <text>").
+field_text() {
+    grep -v '^key ' "$work/$1.changes" 2>/dev/null | tail -n1 | cut -d' ' -f2-
+}
+# Waits (up to 10 s) until the field holds TEXT.
+wait_for_text() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(field_text "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 target_text() {
     local tries=300
     while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
@@ -79,14 +125,16 @@ target_text() {
 send() {
     local line
     for line in "$@"; do
-        printf '%s\n' "$line" | "$driver" --stdin >>"$work/driver.log" 2>&1 || fail "the driver failed on $line"
+        printf '%s\n' "$line" | "$driver" --compositor --stdin >>"$work/driver.log" 2>&1 || fail "the driver failed on $line"
         sleep 0.2
     done
 }
 
 for kind in gtk qt; do
     if [ $kind = gtk ]; then
-        GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" $kind >"$work/$kind.out" 2>/dev/null &
+        GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" $kind >"$work/$kind.out" 2>"$work/$kind.changes" &
+    elif $keys_misread; then
+        QT_QPA_PLATFORM=wayland "$qt_target" --title $kind --changes >"$work/$kind.changes" 2>/dev/null &
     else
         QT_QPA_PLATFORM=wayland "$qt_target" --title $kind >"$work/$kind.out" 2>/dev/null &
     fi
@@ -97,10 +145,19 @@ for kind in gtk qt; do
         mark=$(engine_mark)
         send "中文" "𠀀字"
         engine_kept "$mark" "$kind: text"
+        : >"$work/driver.log"
         send "{BS}" "{ENTER}"
-        text=$(target_text $kind)
-        [ "$text" = "中文𠀀" ] && pass "$kind: text, Backspace, Enter through ibus-wayland ($(tail -n1 "$work/driver.log"))" ||
-            fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+        if $keys_misread; then
+            wait_for_text $kind "中文𠀀字"
+            text=$(field_text $kind)
+            [ "$text" = "中文𠀀字" ] && grep -q "reads every key" "$work/driver.log" &&
+                pass "$kind: text through ibus-wayland; no edit keys for $user_engine to misread under IBus $ibus_version, and the notice says why" ||
+                fail "$kind holds '$text', want 中文𠀀字 and the notice; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+        else
+            text=$(target_text $kind)
+            [ "$text" = "中文𠀀" ] && pass "$kind: text through ibus-wayland, Backspace and Enter through fake input ($(tail -n1 "$work/driver.log"))" ||
+                fail "$kind received '$text', want 中文𠀀; the driver said: $(tr '\n' ' ' <"$work/driver.log")"
+        fi
     else
         fail "$kind: no text field took text input within 60 s"
     fi
@@ -109,7 +166,7 @@ for kind in gtk qt; do
     wait_for_no_field || fail "the $kind field still takes text input 10 s after its application ended"
 done
 
-GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>/dev/null &
+GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>"$work/many.changes" &
 app=$!
 pids+=($app)
 wait_for_field || fail "many: no text field took text input within 60 s"
@@ -119,12 +176,11 @@ for c in chars: print(c)' >"$work/many.in"
 mark=$(engine_mark)
 "$driver" --stdin --burst <"$work/many.in" >/dev/null || fail "the driver failed on the 1,000 characters"
 engine_kept "$mark" "1,000 characters"
-sleep 0.3
-send "{ENTER}"
-text=$(target_text many)
+wait_for_text many "$(tr -d '\n' <"$work/many.in")"
+text=$(field_text many)
 [ "$text" = "$(tr -d '\n' <"$work/many.in")" ] && pass "1,000 distinct characters arrived complete and in order" ||
     fail "of 1,000 characters ${#text} arrived"
-[ "$(ibus engine)" = "$user_engine" ] && pass "the user's engine $user_engine is back" ||
+[ "$(ibus engine)" = "$user_engine" ] && pass "the global engine is $user_engine after the sends" ||
     fail "the global engine is $(ibus engine), not $user_engine"
 
 # Killed right after a send has arrived (the route still holds the panel extension's name):
@@ -146,6 +202,15 @@ grep -q ' 字$' "$work/killed.err" || fail "killed: the send never arrived"
 [ "$now" = "$user_engine" ] && pass "killed right after a send: the global engine is $user_engine at once" ||
     fail "killed right after a send: the global engine is '$now', not $user_engine"
 engine_kept "$mark" "a send and a kill"
+
+# From the start on, every engine IBus had was the user's.
+others=$(cut -d" " -f2 "$work/engines.log" | grep -vxF "$user_engine" | sort -u | tr '\n' ' ')
+[ -z "$others" ] && pass "the whole session: the global engine was $user_engine only" ||
+    fail "the whole session: the global engine was also: $others"
+listed=$(ibus list-engine 2>&1)
+grep -q '^ *[^ ]* - ' <<<"$listed" || fail "ibus list-engine listed nothing: $listed"
+grep -qi qelvan <<<"$listed" && fail "IBus lists an engine of the keyboard's: $(grep -i qelvan <<<"$listed")" ||
+    pass "IBus lists no engine of the keyboard's ($(grep -c ' - ' <<<"$listed") engines)"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Checks what a distributor needs of the Debian packages built by build-packages.sh: the files
 # each binary package carries (the program with its icon, desktop entries, AppStream metainfo
-# and manual page; the bundled table sets, each with its NOTICE; the IBus module and
-# component), that only the IBus package brings libibus, that the desktop entries, the metainfo
+# and manual page; the bundled table sets, each with its NOTICE; the IBus module, and no IBus
+# engine), that only the IBus package brings libibus, that the desktop entries, the metainfo
 # and the manual page pass their validators, that the packages, the changelog and the
 # metainfo's release name the same version, and that lintian finds no error and no warning in
 # the source package and the binary packages. Needs no root and no display; exits 77 when a
@@ -66,8 +66,7 @@ for set in tables tables-zhuyin tables-jyutping; do
     done
 done
 # The IBus module in the multiarch library folder, where Debian keeps private libraries.
-expected_ibus="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qelvan/qelvan-ibus.so
-/usr/share/ibus/component/qelvan.xml"
+expected_ibus="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qelvan/qelvan-ibus.so"
 # The fcitx5 addon in fcitx5's own folders.
 expected_fcitx5="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/fcitx5/libqelvan-fcitx5.so
 /usr/share/fcitx5/addon/qelvan.conf"
@@ -113,16 +112,9 @@ grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/qelvan.svg" &&
     grep -q '<path' "$root/usr/share/icons/hicolor/scalable/apps/qelvan.svg" ||
     fail "the scalable icon is not an SVG drawing"
 
-step "the IBus component"
-# IBus reads the file when it starts: well-formed, with the engine the keyboard switches in.
-/usr/bin/python3 - "$root/usr/share/ibus/component/qelvan.xml" <<'PY' || fail "the IBus component file is not what IBus reads"
-import sys
-import xml.etree.ElementTree as ET
-root = ET.parse(sys.argv[1]).getroot()
-assert root.tag == "component", root.tag
-assert root.findtext("name") == "io.github.qelvan.Qelvan.IBus", root.findtext("name")
-assert [e.findtext("name") for e in root.iter("engine")] == ["qelvan"]
-PY
+step "no IBus engine"
+# The keyboard is no input method of IBus: nothing for IBus to list in an input-source dialog.
+[ ! -e "$root/usr/share/ibus" ] || fail "a package installs into IBus's folders: $(find "$root/usr/share/ibus" -type f)"
 
 step "desktop entries"
 for entry in $entries; do

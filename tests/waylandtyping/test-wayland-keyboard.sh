@@ -6,12 +6,20 @@
 # sends text composed on the composition board to each; checks what each received, that the
 # keyboard places itself, that the pointer is put on the grid and that the application keeps
 # the focus throughout.
+#
+# With GTK4_ENTRY and FCITX5_DRIVER after TABLES (run through run-sway.sh --fcitx5), the
+# user's input method is fcitx5 with chewing: the GTK application is a GTK 4 one whose field
+# fcitx5 has, and what the keyboard types there must come through fcitx5 (committed text,
+# never characters as key events); chewing stays the input method throughout; 1,000 distinct
+# characters through fcitx5 arrive complete and in order.
 set -u
 qelvan=$1
 seat_keyboard=$2
 driver=$3
 qt_target=$4
 tables=$5
+gtk4_entry=${6:-}
+fcitx5_driver=${7:-}
 
 [ "$("$driver" --backend)" = wayland ] || { echo "no virtual keyboard here; skipping" >&2; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed; skipping" >&2; exit 77; }
@@ -51,12 +59,23 @@ click() { seat click "${1:-1}"; sleep 0.3; }
 start_target() {
     local kind=$1 title=$2
     case $kind in
-        gtk) GDK_BACKEND=wayland yad --entry --title="$title" >"$work/$title.out" 2>/dev/null & ;;
+        gtk) if [ -n "$gtk4_entry" ]; then
+                GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" "$title" >"$work/$title.out" 2>"$work/$title.keys" &
+            else
+                GDK_BACKEND=wayland yad --entry --title="$title" >"$work/$title.out" 2>/dev/null &
+            fi ;;
         qt) QT_QPA_PLATFORM=wayland "$qt_target" --title "$title" >"$work/$title.out" 2>/dev/null & ;;
         x11) GDK_BACKEND=x11 yad --entry --title="$title" >"$work/$title.out" 2>/dev/null & ;;
     esac
     pids+=($!)
+    target_pid=$!
     "$driver" --wait-active "$title" || fail "$title never became the active window"
+}
+# The GTK 4 target stays after Enter (yad ends): ends it, so that the next one is alone.
+end_gtk4_target() {
+    [ -n "$gtk4_entry" ] || return 0
+    kill "$target_pid" 2>/dev/null
+    wait "$target_pid" 2>/dev/null
 }
 target_text() {
     local tries=50
@@ -86,6 +105,24 @@ switched_from() {
         sleep 0.1
     done
     echo "$shown"
+}
+
+if [ -n "$fcitx5_driver" ]; then
+    # fcitx5's input method, every 100 ms while the keyboard is used.
+    while :; do
+        gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+            --method org.fcitx.Fcitx.Controller1.CurrentInputMethod 2>&1 | head -n1
+        sleep 0.1
+    done >"$work/input-methods.log" &
+    pids+=($!)
+fi
+# through_fcitx5 TITLE: what reached the GTK 4 field came as text, no character as a key event.
+through_fcitx5() {
+    [ -n "$fcitx5_driver" ] || return 0
+    local keys
+    keys=$(grep '^key U+' "$work/$1.keys" | tr '\n' ' ')
+    [ -z "$keys" ] && pass "$1: the text came through fcitx5, no character as a key" ||
+        fail "$1: characters came as key events: $keys"
 }
 
 start_target gtk first-gtk
@@ -161,8 +198,12 @@ send() {
 }
 
 pick gtk first-gtk
+through_fcitx5 first-gtk
+end_gtk4_target
 start_target gtk send-gtk
 send gtk send-gtk
+through_fcitx5 send-gtk
+end_gtk4_target
 start_target qt first-qt
 pick qt first-qt
 start_target qt send-qt
@@ -187,6 +228,33 @@ if [ "$(tail -n1 "$work/focus-watch" | cut -d' ' -f2-)" = 中 ] &&
     pass "the application keeps its focus while a key and a cell are clicked"
 else
     fail "focus-watch saw: $(cut -d' ' -f2- "$work/focus-watch" | tr '\n' ' ')"
+fi
+
+# Before the keyboard ends: sway 1.7 (Debian 12) crashes when an input method takes the
+# keyboard (at the next focus on a text field) after the seat's last-used keyboard, here the
+# keyboard's virtual one, has gone.
+if [ -n "$fcitx5_driver" ]; then
+    GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>"$work/many.keys" &
+    pids+=($!)
+    "$driver" --wait-active many || fail "many never became the active window"
+    /usr/bin/python3 -c '
+chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
+for c in chars: print(c)' >"$work/many.in"
+    want=$(tr -d '\n' <"$work/many.in")
+    "$fcitx5_driver" --stdin --burst <"$work/many.in" >/dev/null 2>"$work/fcitx5-driver.log" ||
+        fail "the fcitx5 driver failed on the 1,000 characters: $(tr '\n' ' ' <"$work/fcitx5-driver.log")"
+    for _ in $(seq 100); do
+        [ "$(grep -v '^key ' "$work/many.keys" | tail -n1 | cut -d' ' -f2-)" = "$want" ] && break
+        sleep 0.1
+    done
+    text=$(grep -v '^key ' "$work/many.keys" | tail -n1 | cut -d' ' -f2-)
+    [ "$text" = "$want" ] && pass "1,000 distinct characters through fcitx5 arrived complete and in order" ||
+        fail "of 1,000 characters through fcitx5 ${#text} arrived"
+    # Empty while no field has the focus (between applications).
+    others=$(sort -u "$work/input-methods.log" | grep -vx "('chewing',)\|('',)" | tr '\n' ' ')
+    grep -qx "('chewing',)" "$work/input-methods.log" && [ -z "$others" ] &&
+        pass "the input method was chewing in all $(wc -l <"$work/input-methods.log") samples" ||
+        fail "the input method was also: $others"
 fi
 
 top_point "$direct" 0 552; click_at        # close

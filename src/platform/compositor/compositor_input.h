@@ -26,8 +26,10 @@ class CompositorInput {
     // Whether the route is there to take requests (a compositor that has closed the
     // connection or the session takes none).
     virtual bool usable() const = 0;
-    // Whether keys go this way; a route may move the pointer only.
-    virtual bool takesKeys() const { return true; }
+    // Whether the compositor hands these keys to the user's input method through its Wayland
+    // input-method frontend (KWin does, to the program it runs as input method), rather than
+    // through an input method client of its own (GNOME Shell).
+    virtual bool keysThroughWaylandInputMethod() const { return false; }
     // Whether everything asked has been handed to the compositor (a route that starts a
     // session first may still be waiting for it); for leaving a program and for tests.
     virtual bool idle() const { return true; }
@@ -41,6 +43,9 @@ class CompositorInput {
 // remote desktop where GNOME's compositor offers it; null elsewhere, with the reason the user
 // should hear in *why (empty when nothing needs telling).
 std::shared_ptr<CompositorInput> connectCompositorInput(QString* why);
+// What the user hears when keys are to go and no route takes them (none was found, or the
+// compositor refused the one it has): they do not reach native applications, text still does.
+QString noKeyRouteNotice();
 
 // The evdev code of a key (linux/input-event-codes.h), as both compositors take them.
 unsigned evdevCode(NamedKey key);

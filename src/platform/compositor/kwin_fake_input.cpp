@@ -26,11 +26,8 @@ bool isKwinGlobal(const char* interface) {
 
 class KwinFakeInput final : public CompositorInput {
   public:
-    // Plasma 5 (KWin 5.27) hands a fake key to IBus's Wayland frontend with its code shifted
-    // by 8, and an engine that reads codes reads another key: chewing took Backspace for ㄧ
-    // (u). Keys go the way they went before there (through IBus); the pointer this way.
-    // Plasma 6 has no such fault.
-    bool takesKeys() const override { return qgetenv("KDE_SESSION_VERSION") != "5"; }
+    // KWin hands every key, real or fake, to the input method it runs (ibus-wayland, fcitx5).
+    bool keysThroughWaylandInputMethod() const override { return true; }
 
     static std::shared_ptr<KwinFakeInput> connect(FakeInputGrant* grant) {
         std::shared_ptr<KwinFakeInput> self(new KwinFakeInput);

@@ -65,7 +65,8 @@ class MutterRemoteDesktop final : public CompositorInput {
                 {double(x - fromX), double(y - fromY)});
     }
 
-    // A mutter that refused a session is not asked again: the keys go the other way.
+    // A mutter that refused a session is not asked again: keys then reach no native
+    // application, which the keystroke sender tells the user.
     bool usable() const override { return bus_.isConnected() && !refused_; }
 
     bool idle() const override {

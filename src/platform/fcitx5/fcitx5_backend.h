@@ -19,5 +19,10 @@ std::unique_ptr<Desktop> createFcitx5Desktop(std::shared_ptr<Fcitx5Route> route,
 // through fcitx5.
 std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route,
                                                              std::unique_ptr<KeystrokeSender> x11);
+// Where the compositor offers a virtual keyboard (sway): types into a field fcitx5 has through
+// the compositor's input-method protocol through fcitx5, anything else through the virtual
+// keyboard's sender given.
+std::unique_ptr<KeystrokeSender> createFcitx5BesideVirtualKeyboardSender(
+    std::shared_ptr<Fcitx5Route> route, std::unique_ptr<KeystrokeSender> virtualKeyboard);
 
 }  // namespace qelvan::fcitx5

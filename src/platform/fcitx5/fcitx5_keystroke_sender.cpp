@@ -1,11 +1,17 @@
-// Types into the application in front where fcitx5 takes the keyboard's text: an X11
+// Types into the application in front where fcitx5 takes the keyboard's text, through fcitx5
+// or another route. Where the compositor has no virtual keyboard (KDE Plasma, GNOME): an X11
 // application under XWayland (the X11 active window is one) over XTest as on X11, a native one
-// through fcitx5. Ctrl+V of text this program put on the clipboard is committed as that text,
-// whole: the native application may not see an X11 client's clipboard, and a commit needs no
-// key.
+// through fcitx5. Where it has one (sway): a field fcitx5 has through the compositor's
+// input-method protocol through fcitx5, which commits beside the user's composition (the
+// virtual keyboard's keys would reach the application only through fcitx5's keyboard grab,
+// read by the user's engine as typed keys); anything else (an application that takes no
+// input-method text, as Qt 6.4's on sway, or an X11 one) through the virtual keyboard. Ctrl+V of
+// text this program put on the clipboard is committed as that text, whole: the native application
+// may not see an X11 client's clipboard, and a commit needs no key.
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <functional>
 
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
@@ -17,11 +23,13 @@ namespace {
 
 class Fcitx5KeystrokeSender : public KeystrokeSender {
   public:
-    Fcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route, std::unique_ptr<KeystrokeSender> x11)
-        : route_(std::move(route)), x11_(std::move(x11)), x11Desktop_(createX11Desktop()) {}
+    // otherTakes: whether the other route takes the next send.
+    Fcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route,
+                          std::unique_ptr<KeystrokeSender> other, std::function<bool()> otherTakes)
+        : route_(std::move(route)), other_(std::move(other)), otherTakes_(std::move(otherTakes)) {}
 
     bool send(QStringView sequence) override {
-        if (x11Desktop_->foregroundWindow() != 0) return x11_->send(sequence);
+        if (otherTakes_()) return other_->send(sequence);
         return KeystrokeSender::send(sequence);
     }
 
@@ -50,15 +58,28 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
     }
 
     std::shared_ptr<Fcitx5Route> route_;
-    std::unique_ptr<KeystrokeSender> x11_;
-    std::unique_ptr<Desktop> x11Desktop_;
+    std::unique_ptr<KeystrokeSender> other_;
+    std::function<bool()> otherTakes_;
 };
 
 }  // namespace
 
 std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route,
                                                              std::unique_ptr<KeystrokeSender> x11) {
-    return std::make_unique<Fcitx5KeystrokeSender>(std::move(route), std::move(x11));
+    std::shared_ptr<Desktop> x11Desktop = createX11Desktop();
+    return std::make_unique<Fcitx5KeystrokeSender>(std::move(route), std::move(x11), [x11Desktop] {
+        return x11Desktop->foregroundWindow() != 0;
+    });
+}
+
+std::unique_ptr<KeystrokeSender> createFcitx5BesideVirtualKeyboardSender(
+    std::shared_ptr<Fcitx5Route> route, std::unique_ptr<KeystrokeSender> virtualKeyboard) {
+    Fcitx5Route* asked = route.get();
+    return std::make_unique<Fcitx5KeystrokeSender>(
+        std::move(route), std::move(virtualKeyboard), [asked] {
+            // While sends are on their way through fcitx5 the next one follows them there.
+            return asked->idle() && !asked->focusedFrontend().startsWith(QLatin1String("wayland"));
+        });
 }
 
 }  // namespace qelvan::fcitx5

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kProbeTimeoutMs = 2000;
 constexpr int kCallTimeoutMs = 3000;
+// Asked before each send where another route could take it: fcitx5 answers in a millisecond,
+// and one that hangs must not hold a click for long.
+constexpr int kFrontendTimeoutMs = 300;
 // A forwarded key reaches the application as a key event, through the compositor, while text
 // goes by the input method's own protocol: text after a key waits so that the application
 // handles the key first (the same wait as IBus's route).
@@ -83,6 +86,13 @@ Fcitx5State probeFcitx5(const QDBusConnection& bus) {
 }
 
 Fcitx5Route::Fcitx5Route(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+QString Fcitx5Route::focusedFrontend() {
+    const QDBusMessage reply =
+        bus_.call(callTo(QStringLiteral("FocusedFrontend")), QDBus::Block, kFrontendTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().constFirst().toString();
+}
 
 void Fcitx5Route::type(const std::vector<KeyAction>& actions) {
     for (const KeyAction& action : actions) {

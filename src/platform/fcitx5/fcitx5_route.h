@@ -35,6 +35,10 @@ class Fcitx5Route : public QObject {
 
     // Queues the keys for the focused input context; returns at once.
     void type(const std::vector<KeyAction>& actions);
+    // The frontend of the input context fcitx5 has focused ("wayland_v2" for a native
+    // application through the compositor's input-method protocol, "dbus", "xim"...), empty
+    // when none has the focus or fcitx5 does not answer. Asks fcitx5 and waits for its answer.
+    QString focusedFrontend();
     // Whether everything queued has been answered.
     bool idle() const { return queue_.empty() && inFlight_ == 0; }
     // Runs the event loop (bounded) until idle(); for leaving the program and for tests.

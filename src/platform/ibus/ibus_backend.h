@@ -24,9 +24,11 @@ std::unique_ptr<Desktop> createIbusDesktop(std::shared_ptr<IbusRoute> route,
                                            std::shared_ptr<compositor::CompositorInput> input,
                                            QString notice);
 // Types into the application in front: an X11 one through the X11 sender given, a native one
-// through IBus, its edit keys through the compositor's route where there is one.
+// with text through IBus and its edit keys through the compositor's route (input). Where that
+// route is null or stops taking requests, keys are dropped and keysNotice (unless empty: told
+// already) goes to the route's notice handler, once.
 std::unique_ptr<KeystrokeSender> createIbusKeystrokeSender(
     std::shared_ptr<IbusRoute> route, std::unique_ptr<KeystrokeSender> x11,
-    std::shared_ptr<compositor::CompositorInput> input);
+    std::shared_ptr<compositor::CompositorInput> input, QString keysNotice);
 
 }  // namespace qelvan::ibus

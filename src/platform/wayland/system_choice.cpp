@@ -1,15 +1,18 @@
 // Which desktop backend runs, chosen when the program starts: in a Wayland session whose
-// compositor offers virtual keyboards and the list of toplevels, the Wayland backend; in any
-// other Wayland session (GNOME, KDE Plasma) the fcitx5 route for native applications beside
-// XTest for X11 ones when the user's fcitx5 runs with the keyboard's addon (fcitx5 is then the
-// user's input method: KWin's, or GNOME's in place of ibus-daemon), else the IBus route, when
-// the user's IBus daemon answers and knows our engine; failing that the X11 backend, which
-// reaches only the X11 applications there, and a notice saying why (fcitx5 running without
-// the addon first: that is the user's input method and its remedy); outside Wayland the X11
-// backend. QELVAN_DESKTOP=x11 forces X11.
-// Beside the IBus route, the edit keys and the pointer go through the compositor's own route
-// where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
-// mutter's remote desktop on GNOME (with a notice on the indicator GNOME shows for it).
+// compositor offers virtual keyboards and the list of toplevels, the Wayland backend (and
+// where the user's fcitx5 runs with the keyboard's addon, fcitx5 for the fields it has through
+// the compositor's input-method protocol, checked at each send); in any other Wayland session
+// (GNOME, KDE Plasma) the fcitx5 route for native applications beside XTest for X11 ones when the
+// user's fcitx5 runs with the keyboard's addon (fcitx5 is then the user's input method: KWin's, or
+// GNOME's in place of ibus-daemon), else the IBus route, when the keyboard's IBus module is
+// installed and the user's IBus daemon answers; failing that the X11 backend, which reaches only
+// the X11 applications there, and a notice saying why (fcitx5 running without the addon first: that
+// is the user's input method and its remedy); outside Wayland the X11 backend. QELVAN_DESKTOP=x11
+// forces X11. Beside the IBus route, the edit keys and the pointer go through the compositor's own
+// route where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
+// mutter's remote desktop on GNOME (with a notice on the indicator GNOME shows for it). Nothing
+// else takes keys there: without such a route they do not reach native applications, which
+// the user hears once (at the start where the reason is known then, else at the first key).
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -50,19 +53,6 @@ std::shared_ptr<wayland::WaylandSession> typingSession() {
     return session && session->canType() ? session : nullptr;
 }
 
-// The IBus route of the process, connected on first use; null (and why in *problem) where it
-// cannot type.
-std::shared_ptr<ibus::IbusRoute> ibusRoute(QString* problem) {
-    static std::weak_ptr<ibus::IbusRoute> current;
-    static QString lastProblem;
-    if (auto route = current.lock()) return route;
-    if (!inWaylandSession() || x11Forced() || typingSession()) return nullptr;
-    auto route = ibus::IbusRoute::connect(&lastProblem);
-    current = route;
-    if (problem) *problem = lastProblem;
-    return route;
-}
-
 // A route's notice, the first time only for the user: what it shows on the screen is no
 // trouble to be told of at every start. Remembered by a file in the keyboard's configuration
 // folder.
@@ -79,35 +69,62 @@ QString toldOnce(const QString& notice, const QString& name) {
 }
 
 // The compositor's route for keys and the pointer beside the IBus route, shared by the desktop
-// and the keystroke sender made after it; null (and what to tell the user in *notice) where
-// there is none.
-std::shared_ptr<compositor::CompositorInput> compositorInput(QString* notice) {
+// and the keystroke sender made after it; null where there is none. *notice is what to tell the
+// user when the keyboard starts, *keysNotice what to tell when a key finds no route (empty when
+// the start's notice has said it).
+std::shared_ptr<compositor::CompositorInput> compositorInput(QString* notice, QString* keysNotice) {
     static std::weak_ptr<compositor::CompositorInput> current;
+    static QString why;
     auto input = current.lock();
-    QString why;
     if (!input) {
+        why.clear();
         input = compositor::connectCompositorInput(&why);
         current = input;
     }
     if (notice) *notice = input ? toldOnce(input->notice(), input->noticeName()) : why;
+    if (keysNotice)
+        *keysNotice = !input && !why.isEmpty() ? QString() : compositor::noKeyRouteNotice();
     return input;
 }
 
+// Whether the user's fcitx5 runs, and with the keyboard's addon: asked once, without ever
+// starting fcitx5.
+fcitx5::Fcitx5State fcitx5State() {
+    static const fcitx5::Fcitx5State state = fcitx5::probeFcitx5(QDBusConnection::sessionBus());
+    return state;
+}
+
 // The fcitx5 route of the process where the user's fcitx5 runs with the keyboard's addon, else
-// null; *state tells which (fcitx5 is asked once, without ever being started).
+// null; *state tells which.
 std::shared_ptr<fcitx5::Fcitx5Route> fcitx5Route(fcitx5::Fcitx5State* state) {
     static std::weak_ptr<fcitx5::Fcitx5Route> current;
-    static std::optional<fcitx5::Fcitx5State> asked;
     if (auto route = current.lock()) {
         if (state) *state = fcitx5::Fcitx5State::Ready;
         return route;
     }
-    if (!inWaylandSession() || x11Forced() || typingSession()) return nullptr;
-    if (!asked) asked = fcitx5::probeFcitx5(QDBusConnection::sessionBus());
-    if (state) *state = *asked;
-    if (*asked != fcitx5::Fcitx5State::Ready) return nullptr;
+    if (!inWaylandSession() || x11Forced()) return nullptr;
+    if (state) *state = fcitx5State();
+    if (fcitx5State() != fcitx5::Fcitx5State::Ready) return nullptr;
     auto route = std::make_shared<fcitx5::Fcitx5Route>(QDBusConnection::sessionBus());
     current = route;
+    return route;
+}
+
+// The IBus route of the process, connected on first use; null (and why in *problem) where it
+// cannot type. Not where fcitx5 runs: that is the user's input method, and its IBus frontend
+// (which answers for IBus) takes no text from the panel extension.
+std::shared_ptr<ibus::IbusRoute> ibusRoute(QString* problem) {
+    static std::weak_ptr<ibus::IbusRoute> current;
+    static QString lastProblem;
+    if (auto route = current.lock()) return route;
+    if (!inWaylandSession() || x11Forced() || typingSession()) return nullptr;
+    if (fcitx5State() != fcitx5::Fcitx5State::NotRunning) {
+        if (problem) *problem = QStringLiteral("fcitx5 is the input method");
+        return nullptr;
+    }
+    auto route = ibus::IbusRoute::connect(&lastProblem);
+    current = route;
+    if (problem) *problem = lastProblem;
     return route;
 }
 
@@ -141,12 +158,11 @@ const char kNoIbusNotice[] =
     "running, so for now it reaches only X11 applications. Install and enable IBus (for "
     "example run im-config -n ibus, then log in again).";
 
-const char kNoEngineNotice[] =
-    "IBus 不認得 Qelvan 的輸入引擎，所以目前只能輸入到 X11 應用程式。"
-    "請安裝 Qelvan 套件（或執行 cmake --install），然後執行 ibus restart 或重新登入。\n\n"
-    "IBus does not know Qelvan's engine, so for now Qelvan reaches only X11 applications. "
-    "Install the Qelvan package (or run cmake --install), then run ibus restart or log in "
-    "again.";
+const char kNoModuleNotice[] =
+    "沒有安裝 Qelvan 的 IBus 模組，所以目前只能輸入到 X11 應用程式。"
+    "請安裝 qelvan-ibus 套件（或執行 cmake --install）。\n\n"
+    "Qelvan's IBus module is not installed, so for now Qelvan reaches only X11 applications. "
+    "Install the qelvan-ibus package (or run cmake --install).";
 
 const char kNoFcitx5AddonNotice[] =
     "fcitx5 正在執行，但沒有 Qelvan 的 fcitx5 附加元件，所以目前只能輸入到 X11 應用程式。"
@@ -182,7 +198,7 @@ std::unique_ptr<Desktop> createSystemDesktop() {
     QString problem;
     if (auto route = ibusRoute(&problem)) {
         QString notice;
-        auto input = compositorInput(&notice);
+        auto input = compositorInput(&notice, nullptr);
         return ibus::createIbusDesktop(route, std::move(x11), std::move(input), notice);
     }
     auto session = wayland::WaylandSession::shared();
@@ -195,23 +211,30 @@ std::unique_ptr<Desktop> createSystemDesktop() {
         qWarning(
             "qelvan: fcitx5 runs without the keyboard's fcitx5 addon (not installed, or fcitx5 "
             "not restarted since)");
-    const bool engineMissing = problem.startsWith(QLatin1String("IBus does not know")) ||
-                               problem.startsWith(QLatin1String("the keyboard's IBus module"));
+    const bool moduleMissing = problem.startsWith(QLatin1String("the keyboard's IBus module"));
     const char* notice = fcitx5State == fcitx5::Fcitx5State::NoAddon    ? kNoFcitx5AddonNotice
                          : problem.startsWith(QLatin1String("no IBus")) ? kNoIbusNotice
-                         : engineMissing                                ? kNoEngineNotice
+                         : moduleMissing                                ? kNoModuleNotice
                                                                         : kLimitedNotice;
     return std::make_unique<LimitedDesktop>(std::move(x11), QString::fromUtf8(notice));
 }
 
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
-    if (auto session = typingSession())
-        return wayland::createWaylandKeystrokeSender(std::move(session));
+    if (auto session = typingSession()) {
+        auto virtualKeyboard = wayland::createWaylandKeystrokeSender(std::move(session));
+        if (auto route = fcitx5Route(nullptr))
+            return fcitx5::createFcitx5BesideVirtualKeyboardSender(route,
+                                                                   std::move(virtualKeyboard));
+        return virtualKeyboard;
+    }
     if (auto route = fcitx5Route(nullptr))
         return fcitx5::createFcitx5KeystrokeSender(route, createX11KeystrokeSender());
-    if (auto route = ibusRoute(nullptr))
-        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(),
-                                               compositorInput(nullptr));
+    if (auto route = ibusRoute(nullptr)) {
+        QString keysNotice;
+        auto input = compositorInput(nullptr, &keysNotice);
+        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), std::move(input),
+                                               keysNotice);
+    }
     return createX11KeystrokeSender();
 }
 
