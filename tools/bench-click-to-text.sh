@@ -2,7 +2,8 @@
 # Click-to-text on the kinds of desktop, in one run: Xvfb with openbox (XTest into a GTK 4
 # application under X11), headless GNOME Shell and headless KWin with ibus-wayland (IBus into
 # a native GTK 4 application), and headless KWin with fcitx5 as its input method (through the
-# keyboard's fcitx5 addon, when the build has it). Each round clicks a cell of the keyboard over XTest and times
+# keyboard's fcitx5 addon, when the build has it), and headless sway (its virtual keyboard; with
+# fcitx5 as its input method, the addon). Each round clicks a cell of the keyboard over XTest and times
 # until the application's field has the character; the keyboard's own pause before typing
 # (0.046 s) and starting xdotool (3-7 ms) are part of it.
 #
@@ -29,4 +30,10 @@ summary() {
 if [ -e "$build/fcitx5/addon-lib/libqelvan-fcitx5.so" ]; then
     "$top/tests/desktop/run-kwin.sh" --fcitx5 "$build/fcitx5" "$measure" "${args[@]}" wayland \
         2>/dev/null | summary "KWin 5.27 + fcitx5, the addon"
+fi
+"$top/tests/desktop/run-sway.sh" "$measure" "${args[@]}" wayland \
+    2>/dev/null | summary "sway, virtual keyboard"
+if [ -e "$build/fcitx5/addon-lib/libqelvan-fcitx5.so" ]; then
+    "$top/tests/desktop/run-sway.sh" --fcitx5 "$build/fcitx5" "$measure" "${args[@]}" wayland \
+        2>/dev/null | summary "sway + fcitx5, the addon"
 fi

@@ -1,5 +1,5 @@
 #!/bin/bash
-# test-kwin-typing.sh DRIVER GTK4_ENTRY QT_TARGET WATCH_ENGINE: in a headless KWin whose input
+# test-kwin-typing.sh DRIVER GTK4_ENTRY QT_TARGET WATCH_ENGINE [FAKE_INPUT]: in a headless KWin whose input
 # method is IBus's Wayland frontend (run it through tests/desktop/run-kwin.sh with ibus-chewing
 # as the user's engine), what the keyboard sends reaches a native GTK 4 and a native Qt 6
 # application, text through IBus and keys through KWin's fake input (granted as the package
@@ -8,13 +8,16 @@
 # killed right after a send leaves it in place at once; IBus lists no engine of the
 # keyboard's. With an IBus whose Wayland frontend has engines misread keys (before 1.5.32: every
 # key code 8 too high) and an engine that reads key codes (chewing), the keyboard sends no edit
-# keys and says why, the text untouched. One application at a time: KWin 5.27 drops the
+# keys and says why, the text untouched. With FAKE_INPUT (a client of KWin's fake input, the
+# compositor's own keyboard), a composition half-typed in chewing with real keys survives a
+# pick, where the engine reads keys right. One application at a time: KWin 5.27 drops the
 # input method of a GTK 4 field focused after another application mapped (a fault of KWin).
 set -u
 driver=$1
 gtk4_entry=$2
 qt_target=$3
 watch_engine=$4
+fake_input=${5:-}
 /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "4.0")' 2>/dev/null ||
     { echo "GTK 4's introspection data (gir1.2-gtk-4.0) is not installed; skipping" >&2; exit 77; }
 
@@ -165,6 +168,61 @@ for kind in gtk qt; do
     wait "$app" 2>/dev/null
     wait_for_no_field || fail "the $kind field still takes text input 10 s after its application ended"
 done
+
+# ㄋㄧ typed in chewing with real keys (S, U on KWin's own keyboard), a pick of 中, then the
+# tone (3) and Enter finish the composition: chewing commits its 你-syllable character after
+# 中, and no bopomofo ever reaches the field.
+if [ -n "$fake_input" ] && ! $keys_misread; then
+    GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" compose >/dev/null 2>"$work/compose.changes" &
+    app=$!
+    pids+=($app)
+    if wait_for_field; then
+        grant_fake_input "$driver" "$fake_input" || fail "compose: KWin did not grant fake input"
+        for ((i = 0; i < 60; i++)); do
+            mkfifo "$work/fake.$i"
+            "$fake_input" <"$work/fake.$i" >"$work/fake.out" 2>/dev/null &
+            fake_pid=$!
+            exec 7>"$work/fake.$i"
+            echo "move 1 1" >&7   # answered once KWin has granted it
+            sleep 0.3
+            grep -q ok "$work/fake.out" && break
+            exec 7>&-
+            wait "$fake_pid"
+        done
+        pids+=($fake_pid)
+        key() {
+            local before j
+            before=$(grep -c ok "$work/fake.out")
+            echo "key $1" >&7
+            for ((j = 0; j < 100; j++)); do
+                [ "$(grep -c ok "$work/fake.out")" -gt "$before" ] && return 0
+                sleep 0.02
+            done
+            fail "fake input did not answer key $1"
+        }
+        mark=$(engine_mark)
+        key 31; key 22; sleep 0.3
+        send "中"
+        key 4; key 28
+        for _ in $(seq 50); do [[ "$(field_text compose)" =~ ^中.$ ]] && break; sleep 0.1; done
+        text=$(field_text compose)
+        all=$(grep -v '^key ' "$work/compose.changes" | cut -d' ' -f2- | tr '\n' '|')
+        if [[ "$text" =~ ^中(.)$ ]] && ! grep -q '[ㄅ-ㄩˇˋˊ˙]' <<<"$all"; then
+            pass "compose: chewing's half-typed ㄋㄧ survived a pick and was finished as ${BASH_REMATCH[1]}"
+        else
+            fail "compose: after ㄋㄧ, a pick and ˇ the field holds '$text' (want 中 and one character); its changes: $all"
+        fi
+        engine_kept "$mark" "compose"
+        exec 7>&-
+    else
+        fail "compose: no text field took text input within 60 s"
+    fi
+    kill "$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+    wait_for_no_field || fail "the compose field still takes text input 10 s after its application ended"
+elif [ -n "$fake_input" ]; then
+    echo "skip: a composition typed with real keys: IBus $ibus_version has $user_engine misread every key"
+fi
 
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>"$work/many.changes" &
 app=$!

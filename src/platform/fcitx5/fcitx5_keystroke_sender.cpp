@@ -9,12 +9,11 @@
 // text this program put on the clipboard is committed as that text, whole: the native application
 // may not see an X11 client's clipboard, and a commit needs no key.
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <functional>
 
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
+#include "platform/wayland/own_paste.h"
 #include "platform/x11/x11_backend.h"
 
 namespace qelvan::fcitx5 {
@@ -35,7 +34,7 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
 
   protected:
     void type(const std::vector<KeyAction>& actions) override {
-        if (auto text = ownPaste(actions)) {
+        if (auto text = ownClipboardPaste(actions)) {
             std::vector<KeyAction> characters;
             for (uint c : text->toUcs4()) characters.push_back(KeyAction::ofCharacter(c));
             route_->type(characters);
@@ -45,18 +44,6 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
     }
 
   private:
-    // The clipboard's text when the actions are Ctrl+V alone and the text is this program's.
-    static std::optional<QString> ownPaste(const std::vector<KeyAction>& actions) {
-        if (actions.size() != 1 || actions[0].kind != KeyAction::Kind::Character ||
-            (actions[0].character != U'v' && actions[0].character != U'V') ||
-            actions[0].modifiers != ControlModifier)
-            return std::nullopt;
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard->ownsClipboard()) return std::nullopt;
-        return clipboard->text();
-    }
-
     std::shared_ptr<Fcitx5Route> route_;
     std::unique_ptr<KeystrokeSender> other_;
     std::function<bool()> otherTakes_;

@@ -13,8 +13,6 @@
 // Ctrl+V of text this program put on the clipboard is committed as that text, whole: the
 // native application may not see an X11 client's clipboard, and a commit needs no key.
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QtGlobal>
 #include <chrono>
@@ -24,6 +22,7 @@
 #include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
+#include "platform/wayland/own_paste.h"
 #include "platform/x11/x11_backend.h"
 
 namespace qelvan::ibus {
@@ -67,7 +66,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
 
   protected:
     void type(const std::vector<KeyAction>& actions) override {
-        if (auto text = ownPaste(actions)) {
+        if (auto text = ownClipboardPaste(actions)) {
             queue(false, text->toUcs4());
         } else {
             for (const KeyAction& action : actions) {
@@ -152,18 +151,6 @@ class IbusKeystrokeSender : public KeystrokeSender {
     static void dropShortcut(const KeyAction& action) {
         qWarning("qelvan: a shortcut of characters does not reach a native application: %s",
                  qPrintable(describeKeyActions({action})));
-    }
-
-    // The clipboard's text when the actions are Ctrl+V alone and the text is this program's.
-    static std::optional<QString> ownPaste(const std::vector<KeyAction>& actions) {
-        if (actions.size() != 1 || actions[0].kind != KeyAction::Kind::Character ||
-            (actions[0].character != U'v' && actions[0].character != U'V') ||
-            actions[0].modifiers != ControlModifier)
-            return std::nullopt;
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard->ownsClipboard()) return std::nullopt;
-        return clipboard->text();
     }
 
     std::shared_ptr<IbusRoute> route_;

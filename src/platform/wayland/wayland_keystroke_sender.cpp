@@ -13,13 +13,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QtGlobal>
 #include <chrono>
 #include <optional>
 #include <thread>
 
+#include "platform/wayland/own_paste.h"
 #include "platform/wayland/virtual_keymap.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_session.h"
@@ -72,15 +71,10 @@ class WaylandKeystrokeSender : public KeystrokeSender {
     // The keys that type the clipboard's text when actions are Ctrl+V alone and the text is
     // this program's own.
     static std::optional<std::vector<KeyAction>> ownPaste(const std::vector<KeyAction>& actions) {
-        if (actions.size() != 1 || actions[0].kind != KeyAction::Kind::Character ||
-            (actions[0].character != U'v' && actions[0].character != U'V') ||
-            actions[0].modifiers != ControlModifier)
-            return std::nullopt;
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard->ownsClipboard()) return std::nullopt;
+        const std::optional<QString> pasted = ownClipboardPaste(actions);
+        if (!pasted) return std::nullopt;
         std::vector<KeyAction> keys;
-        const QString text = clipboard->text();
+        const QString& text = *pasted;
         const QList<uint> points = text.toUcs4();
         for (qsizetype i = 0; i < points.size(); ++i) {
             const char32_t c = points[i];
