@@ -125,6 +125,17 @@ through_fcitx5() {
         fail "$1: characters came as key events: $keys"
 }
 
+# A program that typed only through fcitx5 never made a virtual keyboard: sway 1.7 crashes at
+# the next focus on a text field after one has gone (see below); the targets that follow
+# would then find no compositor.
+if [ -n "$fcitx5_driver" ]; then
+    start_target gtk lazy
+    "$driver" 字 || fail "the driver failed on 字"
+    for _ in $(seq 30); do grep -q ' 字$' "$work/lazy.keys" && break; sleep 0.1; done
+    grep -q ' 字$' "$work/lazy.keys" && through_fcitx5 lazy || fail "lazy: 字 did not arrive"
+    end_gtk4_target
+fi
+
 start_target gtk first-gtk
 (cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &
 qpid=$!

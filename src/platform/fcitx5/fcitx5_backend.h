@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/desktop.h"
@@ -21,8 +22,11 @@ std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fci
                                                              std::unique_ptr<KeystrokeSender> x11);
 // Where the compositor offers a virtual keyboard (sway): types into a field fcitx5 has through
 // the compositor's input-method protocol through fcitx5, anything else through the virtual
-// keyboard's sender given.
+// keyboard's sender, made only when first needed: sway 1.7 with an input method crashes at
+// the next focus on a text field after a virtual keyboard has gone, so one that is never
+// needed is never made.
 std::unique_ptr<KeystrokeSender> createFcitx5BesideVirtualKeyboardSender(
-    std::shared_ptr<Fcitx5Route> route, std::unique_ptr<KeystrokeSender> virtualKeyboard);
+    std::shared_ptr<Fcitx5Route> route,
+    std::function<std::unique_ptr<KeystrokeSender>()> makeVirtualKeyboard);
 
 }  // namespace qelvan::fcitx5

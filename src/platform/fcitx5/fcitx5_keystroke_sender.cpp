@@ -22,13 +22,20 @@ namespace {
 
 class Fcitx5KeystrokeSender : public KeystrokeSender {
   public:
-    // otherTakes: whether the other route takes the next send.
-    Fcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route,
-                          std::unique_ptr<KeystrokeSender> other, std::function<bool()> otherTakes)
-        : route_(std::move(route)), other_(std::move(other)), otherTakes_(std::move(otherTakes)) {}
+    using MakeSender = std::function<std::unique_ptr<KeystrokeSender>()>;
+    // otherTakes: whether the other route takes the next send; makeOther makes that route's
+    // sender the first time it does.
+    Fcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route, MakeSender makeOther,
+                          std::function<bool()> otherTakes)
+        : route_(std::move(route)),
+          makeOther_(std::move(makeOther)),
+          otherTakes_(std::move(otherTakes)) {}
 
     bool send(QStringView sequence) override {
-        if (otherTakes_()) return other_->send(sequence);
+        if (otherTakes_()) {
+            if (!other_) other_ = makeOther_();
+            return other_->send(sequence);
+        }
         return KeystrokeSender::send(sequence);
     }
 
@@ -45,6 +52,7 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
 
   private:
     std::shared_ptr<Fcitx5Route> route_;
+    MakeSender makeOther_;
     std::unique_ptr<KeystrokeSender> other_;
     std::function<bool()> otherTakes_;
 };
@@ -54,16 +62,18 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
 std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route,
                                                              std::unique_ptr<KeystrokeSender> x11) {
     std::shared_ptr<Desktop> x11Desktop = createX11Desktop();
-    return std::make_unique<Fcitx5KeystrokeSender>(std::move(route), std::move(x11), [x11Desktop] {
-        return x11Desktop->foregroundWindow() != 0;
-    });
+    auto made = std::make_shared<std::unique_ptr<KeystrokeSender>>(std::move(x11));
+    return std::make_unique<Fcitx5KeystrokeSender>(
+        std::move(route), [made] { return std::move(*made); },
+        [x11Desktop] { return x11Desktop->foregroundWindow() != 0; });
 }
 
 std::unique_ptr<KeystrokeSender> createFcitx5BesideVirtualKeyboardSender(
-    std::shared_ptr<Fcitx5Route> route, std::unique_ptr<KeystrokeSender> virtualKeyboard) {
+    std::shared_ptr<Fcitx5Route> route,
+    std::function<std::unique_ptr<KeystrokeSender>()> makeVirtualKeyboard) {
     Fcitx5Route* asked = route.get();
     return std::make_unique<Fcitx5KeystrokeSender>(
-        std::move(route), std::move(virtualKeyboard), [asked] {
+        std::move(route), std::move(makeVirtualKeyboard), [asked] {
             // While sends are on their way through fcitx5 the next one follows them there.
             return asked->idle() && !asked->focusedFrontend().startsWith(QLatin1String("wayland"));
         });

@@ -221,11 +221,10 @@ std::unique_ptr<Desktop> createSystemDesktop() {
 
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
     if (auto session = typingSession()) {
-        auto virtualKeyboard = wayland::createWaylandKeystrokeSender(std::move(session));
         if (auto route = fcitx5Route(nullptr))
-            return fcitx5::createFcitx5BesideVirtualKeyboardSender(route,
-                                                                   std::move(virtualKeyboard));
-        return virtualKeyboard;
+            return fcitx5::createFcitx5BesideVirtualKeyboardSender(
+                route, [session] { return wayland::createWaylandKeystrokeSender(session); });
+        return wayland::createWaylandKeystrokeSender(std::move(session));
     }
     if (auto route = fcitx5Route(nullptr))
         return fcitx5::createFcitx5KeystrokeSender(route, createX11KeystrokeSender());
