@@ -8,6 +8,12 @@
 # afterwards, never committed as raw bopomofo; the same picks and keys into a native Qt 6
 # application; a SIGKILL right after a click leaves fcitx5 as it was. The keyboard chooses the
 # fcitx5 route by itself.
+#
+# Run through run-kwin.sh --ibus-engine chewing instead, the same with IBus as the user's input
+# method (text through its panel extension, keys and the pointer through KWin's fake input,
+# granted by a desktop file as the package grants it), IBus's engine checked instead of
+# fcitx5's input method. Under an IBus whose Wayland frontend has chewing misread every key
+# (before 1.5.32) the keyboard sends no keys: only the text is checked, with the notice.
 set -u
 qelvan=$1
 fake_input=$2
@@ -33,6 +39,37 @@ fail() {
 }
 pass() { echo "ok:   $*"; }
 
+if [ -n "${IBUS_ADDRESS:-}" ]; then im=ibus; else im=fcitx5; fi
+keys_misread=false
+if [ $im = ibus ]; then
+    ibus_version=$(ibus version | sed -n 's/^IBus //p')
+    [ "$(printf '%s\n' "$ibus_version" 1.5.32 | sort -V | head -n1)" != 1.5.32 ] && keys_misread=true
+fi
+# The input context IBus has focused: its own stand-in while no field takes text input.
+ibus_context() {
+    gdbus call --address "$IBUS_ADDRESS" --dest org.freedesktop.IBus \
+        --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext 2>/dev/null
+}
+[ $im = ibus ] && no_field=$(ibus_context)
+# Whether an application's field has the user's input method.
+field_focused() {
+    if [ $im = ibus ]; then
+        local now
+        now=$(ibus_context)
+        [ -n "$now" ] && [ "$now" != "$no_field" ]
+    else
+        [ "$(focused_frontend)" = wayland ]
+    fi
+}
+# What the user's input method is: chewing, always.
+input_method() {
+    if [ $im = ibus ]; then
+        ibus engine 2>/dev/null
+    else
+        gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+            --method org.fcitx.Fcitx.Controller1.CurrentInputMethod 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p"
+    fi
+}
 fcitx5_call() {
     gdbus call --session --dest org.fcitx.Fcitx5 "$@" 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p"
 }
@@ -42,15 +79,18 @@ focused_frontend() {
 wait_for_field() {
     local i
     for ((i = 0; i < 600; i++)); do
-        [ "$(focused_frontend)" = wayland ] && return 0
+        field_focused && return 0
         sleep 0.1
     done
     return 1
 }
 
 # The compositor's pointer and keyboard: KWin offers fake input to the program its desktop
-# file names (KWin 6 only with its permission checks off, which run-kwin.sh does for tests).
+# file names (KWin 6 through the session's applications menu, or with its permission checks
+# off, which run-kwin.sh --fcitx5 does). The keyboard's own file too, as the package's.
 mkdir -p "$HOME/.local/share/applications"
+printf '[Desktop Entry]\nType=Application\nName=qelvan\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
+    "$qelvan" >"$HOME/.local/share/applications/qelvan-test.desktop"
 printf '[Desktop Entry]\nType=Application\nName=qelvan fake input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
     "$fake_input" >"$HOME/.local/share/applications/qelvan-fake-input.desktop"
 for ((i = 0; i < 60; i++)); do
@@ -96,6 +136,26 @@ target_text() {
     while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
     tail -n1 "$work/$1.out"
 }
+# Where keys are not sent, the first one brings the keyboard's notice, a box that takes the
+# focus: read and closed as a user would, then the field has the focus again.
+notice_closed=false
+close_notice() {
+    $notice_closed && return 0
+    local box="" i
+    for ((i = 0; i < 50; i++)); do
+        box=$(xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | head -n1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || { fail "no notice box after the first key"; return 1; }
+    xdotool key Escape
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --onlyvisible --name '^Qelvan$' >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    notice_closed=true
+    wait_for_field || fail "the field did not get the focus back after the notice"
+}
 # The picks of one round: 中, the phrase 華民國, its take-back (a right click on the grid), 文
 # from the phrases shown again, Backspace, Enter.
 picks() {
@@ -106,6 +166,7 @@ picks() {
     cell_point "$direct" 0 3; click_at     # 華民國
     cell_point "$direct" 0 10; click_at 3  # take-back: three Backspaces
     sleep 0.3
+    $keys_misread && close_notice
     cell_point "$direct" 0 2; click_at     # 文
     top_point "$direct" 0 248; click_at    # Backspace
     top_point "$direct" 0 440; click_at    # Enter
@@ -123,42 +184,59 @@ direct=$(timeout 30 xdotool search --sync --onlyvisible --classname '^qelvan$' |
 sleep 0.5
 
 picks
-text=$(target_text gtk)
-changes=$(grep -v '^key ' "$work/gtk.err" | cut -d' ' -f2- | tr '\n' '|')
-[ "$text" = "中" ] && [ "$changes" = "中|中華民國|中華民|中華|中|中文|中|" ] &&
-    pass "GTK 4: pick, phrase, take-back, pick, Backspace, Enter through fcitx5" ||
-    fail "GTK 4 received '$text' after the changes $changes; want 中 after 中|中華民國|中華民|中華|中|中文|中|; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
-[ "$(focused_frontend)" = wayland ] || fail "the GTK 4 field lost fcitx5's focus"
-
-# ㄋㄧ typed in chewing on the real keyboard (S, U), a pick of 中, then the tone (3) and
-# Enter finish the composition: chewing commits its 你-syllable character after 中, and no
-# bopomofo ever reaches the field.
-: >"$work/gtk.out"
-key 31; key 22
-top_point "$direct" 0 -100; point
-key_point "$direct" 0 1010; point
-click
-cell_point "$direct" 0 0; click_at     # 中
-key 4; key 28                          # ˇ, Enter: chewing commits
-sleep 0.3
-key 28                                 # Enter: the field prints its text
-text=$(target_text gtk)
-all=$(grep -v '^key ' "$work/gtk.err" | cut -d' ' -f2-)
-if [[ "$text" =~ ^中中(.)$ ]] && ! grep -q '[ㄅ-ㄩˇˋˊ˙]' <<<"$all"; then
-    pass "GTK 4: chewing's half-typed ㄋㄧ survived a pick and was finished as ${BASH_REMATCH[1]}"
+changes() { grep -v '^key ' "$work/$1" | cut -d' ' -f2- | tr '\n' '|'; }
+if $keys_misread; then
+    want="中|中華民國|中華民國文|"
+    for _ in $(seq 30); do [ "$(changes gtk.err)" = "$want" ] && break; sleep 0.1; done
+    [ "$(changes gtk.err)" = "$want" ] && grep -q "reads every key" "$work/qelvan.log" && $notice_closed &&
+        pass "GTK 4: pick, phrase, pick through $im; no keys for chewing to misread under IBus $ibus_version, and the notice" ||
+        fail "GTK 4's changes are $(changes gtk.err), want $want and the notice; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
 else
-    fail "GTK 4 after ㄋㄧ, a pick and ˇ holds '$text' (want 中中 and one character); its changes: $(tr '\n' '|' <<<"$all")"
+    text=$(target_text gtk)
+    [ "$text" = "中" ] && [ "$(changes gtk.err)" = "中|中華民國|中華民|中華|中|中文|中|" ] &&
+        pass "GTK 4: pick, phrase, take-back, pick, Backspace, Enter through $im" ||
+        fail "GTK 4 received '$text' after the changes $(changes gtk.err); want 中 after 中|中華民國|中華民|中華|中|中文|中|; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
+fi
+field_focused || fail "the GTK 4 field lost the input method's focus"
+
+if ! $keys_misread; then
+    # ㄋㄧ typed in chewing on the real keyboard (S, U), a pick of 中, then the tone (3) and
+    # Enter finish the composition: chewing commits its 你-syllable character after 中, and no
+    # bopomofo ever reaches the field.
+    : >"$work/gtk.out"
+    key 31; key 22
+    top_point "$direct" 0 -100; point
+    key_point "$direct" 0 1010; point
+    click
+    cell_point "$direct" 0 0; click_at     # 中
+    key 4; key 28                          # ˇ, Enter: chewing commits
+    sleep 0.3
+    key 28                                 # Enter: the field prints its text
+    text=$(target_text gtk)
+    all=$(grep -v '^key ' "$work/gtk.err" | cut -d' ' -f2-)
+    if [[ "$text" =~ ^中中(.)$ ]] && ! grep -q '[ㄅ-ㄩˇˋˊ˙]' <<<"$all"; then
+        pass "GTK 4: chewing's half-typed ㄋㄧ survived a pick and was finished as ${BASH_REMATCH[1]}"
+    else
+        fail "GTK 4 after ㄋㄧ, a pick and ˇ holds '$text' (want 中中 and one character); its changes: $(tr '\n' '|' <<<"$all")"
+    fi
 fi
 kill "$gtk"
 wait "$gtk" 2>/dev/null
 
-QT_QPA_PLATFORM=wayland "$qt_target" --title qt >"$work/qt.out" 2>/dev/null &
+QT_QPA_PLATFORM=wayland "$qt_target" --title qt --changes >"$work/qt.changes" 2>/dev/null &
 pids+=($!)
 wait_for_field || fail "qt: no text field took text input within 60 s"
 picks
-text=$(target_text qt)
-[ "$text" = "中" ] && pass "Qt 6: pick, phrase, take-back, pick, Backspace, Enter through fcitx5" ||
-    fail "Qt 6 received '$text', want 中; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
+# The field's last change, and (Enter sent) the text Enter printed.
+want=中
+$keys_misread && want=中華民國文
+last_change() { grep -E '^[0-9]+ ' "$work/qt.changes" | grep -v ' \[focus ' | tail -n1 | cut -d' ' -f2-; }
+for _ in $(seq 30); do [ "$(last_change)" = "$want" ] && break; sleep 0.1; done
+got=$(last_change)
+entered=$(grep -vE '^[0-9]+ ' "$work/qt.changes" | tail -n1)
+$keys_misread && entered=$want
+[ "$got" = "$want" ] && [ "$entered" = "$want" ] && pass "Qt 6: the same picks (and keys where sent) through $im" ||
+    fail "Qt 6's field holds '$got' (Enter printed '$entered'), want $want; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
 
 # SIGKILL right after a pick: fcitx5, its input method and the field stay as they were.
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" kill >"$work/kill.out" 2>"$work/kill.err" &
@@ -170,11 +248,10 @@ click
 cell_point "$direct" 0 0; point
 fake click 1
 kill -9 "$qpid"
-im=$(gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
-    --method org.fcitx.Fcitx.Controller1.CurrentInputMethod 2>/dev/null)
-[ "$im" = "('chewing',)" ] && [ "$(focused_frontend)" = wayland ] &&
-    pass "a keyboard killed right after a click leaves fcitx5 with chewing on the focused field" ||
-    fail "after the keyboard's SIGKILL fcitx5's input method is '$im', the focused frontend '$(focused_frontend)'"
+now=$(input_method)
+[ "$now" = chewing ] && field_focused &&
+    pass "a keyboard killed right after a click leaves $im with chewing on the focused field" ||
+    fail "after the keyboard's SIGKILL $im's input method is '$now', the field focused: $(field_focused && echo yes || echo no)"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
