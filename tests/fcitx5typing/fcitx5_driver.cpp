@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         troubled = true;
         std::fprintf(stderr, "notice: %s\n", qPrintable(text.section(QStringLiteral("\n\n"), 1)));
     };
-    auto sender = fcitx5::createFcitx5KeystrokeSender(route, createX11KeystrokeSender());
+    auto sender = fcitx5::createFcitx5KeystrokeSender(route);
     bool burst = false;
     auto send = [&](const QString& sequence) {
         if (!sender->send(sequence)) return 2;

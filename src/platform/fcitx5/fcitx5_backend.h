@@ -16,10 +16,9 @@ class Fcitx5Route;
 // applications are X11 windows under XWayland, handled by the X11 desktop given.
 std::unique_ptr<Desktop> createFcitx5Desktop(std::shared_ptr<Fcitx5Route> route,
                                              std::unique_ptr<Desktop> x11);
-// Types into the application in front: an X11 one through the X11 sender given, a native one
+// Types into the application in front: an X11 one over XTest, a native one
 // through fcitx5.
-std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route,
-                                                             std::unique_ptr<KeystrokeSender> x11);
+std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route);
 // Where the compositor offers a virtual keyboard (sway): types into a field fcitx5 has through
 // the compositor's input-method protocol through fcitx5, anything else through the virtual
 // keyboard's sender, made only when first needed: sway 1.7 with an input method crashes at

@@ -59,12 +59,10 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
 
 }  // namespace
 
-std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route,
-                                                             std::unique_ptr<KeystrokeSender> x11) {
+std::unique_ptr<KeystrokeSender> createFcitx5KeystrokeSender(std::shared_ptr<Fcitx5Route> route) {
     std::shared_ptr<Desktop> x11Desktop = createX11Desktop();
-    auto made = std::make_shared<std::unique_ptr<KeystrokeSender>>(std::move(x11));
     return std::make_unique<Fcitx5KeystrokeSender>(
-        std::move(route), [made] { return std::move(*made); },
+        std::move(route), [] { return createX11KeystrokeSender(); },
         [x11Desktop] { return x11Desktop->foregroundWindow() != 0; });
 }
 

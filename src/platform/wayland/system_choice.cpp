@@ -226,8 +226,7 @@ std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
                 route, [session] { return wayland::createWaylandKeystrokeSender(session); });
         return wayland::createWaylandKeystrokeSender(std::move(session));
     }
-    if (auto route = fcitx5Route(nullptr))
-        return fcitx5::createFcitx5KeystrokeSender(route, createX11KeystrokeSender());
+    if (auto route = fcitx5Route(nullptr)) return fcitx5::createFcitx5KeystrokeSender(route);
     if (auto route = ibusRoute(nullptr)) {
         QString keysNotice;
         auto input = compositorInput(nullptr, &keysNotice);
