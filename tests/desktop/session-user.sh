@@ -43,9 +43,12 @@ copy_program_modules() {
 }
 
 # Runs the command as the user, with its file and folder arguments copied where the user can
-# read them, in its own process group; returns its exit code. Its PID joins pids for cleanup.
+# read them (and the tests' *-checks.sh helpers beside them), in its own process group; returns
+# its exit code. Its PID joins pids for cleanup.
 run_as_session_user() {
     local arg args=() cmd
+    # The helpers the tests source from beside themselves.
+    cp "$(dirname "${BASH_SOURCE[0]}")"/*-checks.sh "$work/bin/" && chmod a+r "$work/bin/"*-checks.sh
     for arg in "$@"; do
         if [ -f "$arg" ]; then
             [ -x "$arg" ] && copy_program_modules "$arg"

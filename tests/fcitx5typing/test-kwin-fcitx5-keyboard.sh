@@ -38,25 +38,20 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "ok:   $*"; }
+. "$(dirname "$0")/kwin-checks.sh"
 
 if [ -n "${IBUS_ADDRESS:-}" ]; then im=ibus; else im=fcitx5; fi
 keys_misread=false
 if [ $im = ibus ]; then
-    ibus_version=$(ibus version | sed -n 's/^IBus //p')
-    [ "$(printf '%s\n' "$ibus_version" 1.5.32 | sort -V | head -n1)" != 1.5.32 ] && keys_misread=true
+    ibus_misreads_keys chewing && keys_misread=true
+    ibus_no_field=$(ibus_focused_context)
 fi
-# The input context IBus has focused: its own stand-in while no field takes text input.
-ibus_context() {
-    gdbus call --address "$IBUS_ADDRESS" --dest org.freedesktop.IBus \
-        --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext 2>/dev/null
-}
-[ $im = ibus ] && no_field=$(ibus_context)
 # Whether an application's field has the user's input method.
 field_focused() {
     if [ $im = ibus ]; then
         local now
-        now=$(ibus_context)
-        [ -n "$now" ] && [ "$now" != "$no_field" ]
+        now=$(ibus_focused_context)
+        [ -n "$now" ] && [ "$now" != "$ibus_no_field" ]
     else
         [ "$(focused_frontend)" = wayland ]
     fi
@@ -91,33 +86,7 @@ wait_for_field() {
 mkdir -p "$HOME/.local/share/applications"
 printf '[Desktop Entry]\nType=Application\nName=qelvan\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
     "$qelvan" >"$HOME/.local/share/applications/qelvan-test.desktop"
-printf '[Desktop Entry]\nType=Application\nName=qelvan fake input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
-    "$fake_input" >"$HOME/.local/share/applications/qelvan-fake-input.desktop"
-for ((i = 0; i < 60; i++)); do
-    mkfifo "$work/in.$i"
-    "$fake_input" <"$work/in.$i" >"$work/fake.out" 2>"$work/fake.err" &
-    fake_pid=$!
-    exec 7>"$work/in.$i"
-    echo "move 1 1" >&7
-    sleep 0.3
-    grep -q ok "$work/fake.out" && break
-    exec 7>&-
-    wait "$fake_pid"
-    sleep 0.3
-done
-grep -q ok "$work/fake.out" || { echo "FAIL: KWin gave no fake input"; exit 1; }
-pids+=($fake_pid)
-# Each command answered before the next.
-fake() {
-    local before
-    before=$(grep -c ok "$work/fake.out")
-    echo "$*" >&7
-    for ((j = 0; j < 100; j++)); do
-        [ "$(grep -c ok "$work/fake.out")" -gt "$before" ] && return 0
-        sleep 0.02
-    done
-    fail "fake input did not answer $*"
-}
+start_fake_input "$fake_input" || { echo "FAIL: KWin gave no fake input"; exit 1; }
 move() { fake move "$1" "$2"; sleep 0.1; }
 click() { fake click "${1:-1}"; sleep 0.3; }
 key() { fake key "$1"; sleep 0.2; }

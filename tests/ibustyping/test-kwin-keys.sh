@@ -33,53 +33,10 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "ok:   $*"; }
-# grant_fake_input DRIVER PROGRAM...: a desktop file for each program (the driver too) in the
-# user's applications folder, as the package installs for /usr/bin/qelvan, naming KWin's fake
-# input; returns once KWin grants it to the driver (it reads the applications anew when their
-# folder changes), 1 when it has not within 30 s.
-grant_fake_input() {
-    local driver=$1 program applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
-    mkdir -p "$applications"
-    for program in "$@"; do
-        cat >"$applications/test-$(basename "$program").desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=$(basename "$program")
-NoDisplay=true
-Exec=$program
-X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
-DESKTOP
-    done
-    for _ in $(seq 60); do
-        "$driver" --compositor 2>/dev/null | grep -qx "compositor input" && return 0
-        sleep 0.5
-    done
-    return 1
-}
+. "$(dirname "$0")/kwin-checks.sh"
 user_engine=$(ibus engine)
 
-focused_context() {
-    gdbus call --address "$IBUS_ADDRESS" --dest org.freedesktop.IBus \
-        --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext 2>/dev/null
-}
-no_field=$(focused_context)
-wait_for_field() {
-    local i now
-    for ((i = 0; i < 600; i++)); do
-        now=$(focused_context)
-        [ -n "$now" ] && [ "$now" != "$no_field" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_for_no_field() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ "$(focused_context)" = "$no_field" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+ibus_no_field=$(ibus_focused_context)
 # The applications log each change of their field as "MS TEXT" in $work/KIND.err, and what the
 # field holds at Enter as a line of its own (the GTK one in KIND.out).
 changes_of() { grep -E '^[0-9]{13} ' "$work/$1.err" 2>/dev/null | grep -v ' \[focus'; }
@@ -129,7 +86,7 @@ grep -q '^no compositor input: KWin does not let Qelvan use its fake input.*do n
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" nogrant >/dev/null 2>"$work/nogrant.err" &
 app=$!
 pids+=($app)
-if wait_for_field; then
+if wait_for_ibus_field; then
     said=$("$driver" --compositor "ab" "{BS}" "c" "{ENTER}{LEFT}" 2>&1)
     text=$(wait_text nogrant abc)
     [ "$text" = abc ] && ! grep -q '^notice:' <<<"$said" &&
@@ -147,7 +104,7 @@ else
 fi
 kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null
-wait_for_no_field || fail "the nogrant field still takes text input 10 s after its application ended"
+wait_for_no_ibus_field || fail "the nogrant field still takes text input 10 s after its application ended"
 
 # The grant, as the package's menu entries give it.
 grant_fake_input "$driver" "$qelvan" ||
@@ -162,7 +119,7 @@ for kind in gtk qt; do
     fi
     app=$!
     pids+=($app)
-    if ! wait_for_field; then
+    if ! wait_for_ibus_field; then
         fail "$kind: no text field took text input within 60 s"
         continue
     fi
@@ -182,7 +139,7 @@ for kind in gtk qt; do
     [ -n "$at" ] && [ -n "$changed" ] && echo "figure: $kind: Backspace to the application $((changed - at)) ms"
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null
-    wait_for_no_field || fail "the $kind field still takes text input 10 s after its application ended"
+    wait_for_no_ibus_field || fail "the $kind field still takes text input 10 s after its application ended"
 done
 
 # The keyboard itself: its Backspace and Enter, and a group key's press putting the pointer on
@@ -190,7 +147,7 @@ done
 # pointer the keyboard moves is KWin's, which XWayland learns of when it enters its window.
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" board >"$work/board.out" 2>"$work/board.err" &
 pids+=($!)
-wait_for_field || fail "board: no text field took text input within 60 s"
+wait_for_ibus_field || fail "board: no text field took text input within 60 s"
 "$driver" "xyz" >/dev/null 2>&1
 [ "$(wait_text board xyz)" = xyz ] || fail "board: xyz did not arrive"
 (cd "$work" && exec "$qelvan") >"$work/qelvan.log" 2>&1 &

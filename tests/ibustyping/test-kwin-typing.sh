@@ -34,36 +34,10 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "ok:   $*"; }
-# grant_fake_input DRIVER PROGRAM...: a desktop file for each program (the driver too) in the
-# user's applications folder, as the package installs for /usr/bin/qelvan, naming KWin's fake
-# input; returns once KWin grants it to the driver (it reads the applications anew when their
-# folder changes), 1 when it has not within 30 s.
-grant_fake_input() {
-    local driver=$1 program applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
-    mkdir -p "$applications"
-    for program in "$@"; do
-        cat >"$applications/test-$(basename "$program").desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=$(basename "$program")
-NoDisplay=true
-Exec=$program
-X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
-DESKTOP
-    done
-    for _ in $(seq 60); do
-        "$driver" --compositor 2>/dev/null | grep -qx "compositor input" && return 0
-        sleep 0.5
-    done
-    return 1
-}
+. "$(dirname "$0")/kwin-checks.sh"
 user_engine=$(ibus engine)
-ibus_version=$(ibus version | sed -n 's/^IBus //p')
 keys_misread=false
-if [[ $user_engine != xkb:* ]] &&
-    [ "$(printf '%s\n' "$ibus_version" 1.5.32 | sort -V | head -n1)" != 1.5.32 ]; then
-    keys_misread=true
-fi
+ibus_misreads_keys "$user_engine" && keys_misread=true
 /usr/bin/python3 "$watch_engine" >"$work/engines.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/engines.log" ] && break; sleep 0.1; done
@@ -76,35 +50,9 @@ engine_kept() {
         fail "$2: the global engine changed to: $changes"
 }
 
-# The input context IBus has focused. KWin's input method (ibus-wayland) makes one for each
-# text field that takes text input; with none, IBus focuses its own stand-in, read here before
-# any application runs.
-focused_context() {
-    gdbus call --address "$IBUS_ADDRESS" --dest org.freedesktop.IBus \
-        --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext 2>/dev/null
-}
-no_field=$(focused_context)
+ibus_no_field=$(ibus_focused_context)
 grant_fake_input "$driver" || { echo "FAIL: KWin did not grant its fake input within 30 s"; exit 1; }
-[ -n "$no_field" ] || { echo "FAIL: IBus names no focused input context"; exit 1; }
-# Waits (up to 60 s) until an application's text field takes text input through IBus.
-wait_for_field() {
-    local i now
-    for ((i = 0; i < 600; i++)); do
-        now=$(focused_context)
-        [ -n "$now" ] && [ "$now" != "$no_field" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Waits (up to 10 s) until no field does: the next application's field is then its own.
-wait_for_no_field() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ "$(focused_context)" = "$no_field" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+[ -n "$ibus_no_field" ] || { echo "FAIL: IBus names no focused input context"; exit 1; }
 
 # The field's text after its last change (both targets log each change as "<ms> <text>").
 field_text() {
@@ -144,7 +92,7 @@ for kind in gtk qt; do
     app=$!
     pids+=($app)
     # Mapped and focused (KWin focuses a new window), its field enabled for text input.
-    if wait_for_field; then
+    if wait_for_ibus_field; then
         mark=$(engine_mark)
         send "中文" "𠀀字"
         engine_kept "$mark" "$kind: text"
@@ -166,7 +114,7 @@ for kind in gtk qt; do
     fi
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null
-    wait_for_no_field || fail "the $kind field still takes text input 10 s after its application ended"
+    wait_for_no_ibus_field || fail "the $kind field still takes text input 10 s after its application ended"
 done
 
 # ㄋㄧ typed in chewing with real keys (S, U on KWin's own keyboard), a pick of 中, then the
@@ -176,30 +124,9 @@ if [ -n "$fake_input" ] && ! $keys_misread; then
     GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" compose >/dev/null 2>"$work/compose.changes" &
     app=$!
     pids+=($app)
-    if wait_for_field; then
-        grant_fake_input "$driver" "$fake_input" || fail "compose: KWin did not grant fake input"
-        for ((i = 0; i < 60; i++)); do
-            mkfifo "$work/fake.$i"
-            "$fake_input" <"$work/fake.$i" >"$work/fake.out" 2>/dev/null &
-            fake_pid=$!
-            exec 7>"$work/fake.$i"
-            echo "move 1 1" >&7   # answered once KWin has granted it
-            sleep 0.3
-            grep -q ok "$work/fake.out" && break
-            exec 7>&-
-            wait "$fake_pid"
-        done
-        pids+=($fake_pid)
-        key() {
-            local before j
-            before=$(grep -c ok "$work/fake.out")
-            echo "key $1" >&7
-            for ((j = 0; j < 100; j++)); do
-                [ "$(grep -c ok "$work/fake.out")" -gt "$before" ] && return 0
-                sleep 0.02
-            done
-            fail "fake input did not answer key $1"
-        }
+    if wait_for_ibus_field; then
+        start_fake_input "$fake_input" || fail "compose: KWin did not grant fake input"
+        key() { fake key "$1"; }
         mark=$(engine_mark)
         key 31; key 22; sleep 0.3
         send "中"
@@ -219,7 +146,7 @@ if [ -n "$fake_input" ] && ! $keys_misread; then
     fi
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null
-    wait_for_no_field || fail "the compose field still takes text input 10 s after its application ended"
+    wait_for_no_ibus_field || fail "the compose field still takes text input 10 s after its application ended"
 elif [ -n "$fake_input" ]; then
     echo "skip: a composition typed with real keys: IBus $ibus_version has $user_engine misread every key"
 fi
@@ -227,7 +154,7 @@ fi
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>"$work/many.changes" &
 app=$!
 pids+=($app)
-wait_for_field || fail "many: no text field took text input within 60 s"
+wait_for_ibus_field || fail "many: no text field took text input within 60 s"
 /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
 for c in chars: print(c)' >"$work/many.in"
@@ -245,10 +172,10 @@ text=$(field_text many)
 # the user's engine is in place at once.
 kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null
-wait_for_no_field || fail "the many field still takes text input 10 s after its application ended"
+wait_for_no_ibus_field || fail "the many field still takes text input 10 s after its application ended"
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" killed >/dev/null 2>"$work/killed.err" &
 pids+=($!)
-wait_for_field || fail "killed: no text field took text input within 60 s"
+wait_for_ibus_field || fail "killed: no text field took text input within 60 s"
 mark=$(engine_mark)
 (printf '字\n'; sleep 10) | "$driver" --stdin >/dev/null 2>&1 &
 dpid=$!
