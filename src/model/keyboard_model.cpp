@@ -4,12 +4,18 @@
 
 #include "data/characters.h"
 #include "data/lookup.h"
+#include "data/table_characters.h"
 #include "output/send_text.h"
 
 namespace qelvan {
 namespace {
 
 constexpr int kBackCell = kMiddleCell;
+constexpr int kColumns = 6;
+// Rows of learned words offered before the symbols after a word.
+constexpr int kOfferRows = 3;
+// Words typed after a character offered in its phrase list, before the tables' tails.
+constexpr int kNextInPhraseList = 6;
 
 // The text cells 24-41 carry until the grid is first filled.
 constexpr const char* kStartNotice[18] = {"指向", "按鍵", "即見", "字組", "點字", "即打",
@@ -119,6 +125,8 @@ void KeyboardModel::showGreeting(QStringView greeting) {
 
 void KeyboardModel::replaceTables(TableData data) {
     tables = std::move(data);
+    tableCharacters_.reset();
+    offered_ = {};
     startGridOver(kCentreKey);
     groupGrid_ = {};
     phraseGrid_ = {};
@@ -138,6 +146,7 @@ void KeyboardModel::startGridOver(int key) {
 }
 
 void KeyboardModel::fillGrid(QStringView text) {
+    offered_ = {};
     const QStringList characters = splitCharacters(text, kCellCount);
     for (int i = 0; i < kCellCount; ++i)
         cells_[i].text = i < characters.size() ? characters[i] : QString();
@@ -217,9 +226,11 @@ void KeyboardModel::showSymbolPage(QStringView symbols) {
     }
     cells_[kBackCell] = {QStringLiteral("返回"), kSmallFont};
     view_ = GridView::SymbolPage;
+    offered_ = {};
 }
 
 void KeyboardModel::showGroupAgain(double points) {
+    offered_ = {};
     for (int i = 0; i < kCellCount; ++i) cells_[i] = {groupGrid_[i], points};
 }
 
@@ -237,6 +248,7 @@ Reaction KeyboardModel::pick(int cell) {
     if (key_ == board().ampersandKey && cell == board().ampersandCell)
         return {std::nullopt, {QStringLiteral("&")}, std::nullopt};
 
+    const bool learning = learner_.words() != nullptr;
     Reaction reaction{Paced::Pick, {}, std::nullopt};
     const QString text = cells_[cell].text;
     const int length = int(characterCount(text));
@@ -250,18 +262,28 @@ Reaction KeyboardModel::pick(int cell) {
         if (view_ == GridView::SymbolPage) reaction.pointer = PointerGoal::cell(kBackCell);
     }
 
+    const bool fromGroup = picked && !picked->isEmpty() && view_ == GridView::Group;
+    const bool associates = fromGroup && !board().noAssociationKeys.contains(key_);
     std::optional<int> start;
-    if (picked && !picked->isEmpty() && view_ == GridView::Group &&
-        !board().noAssociationKeys.contains(key_))
-        start = findPhraseStart(tables, *picked);
+    if (associates) start = findPhraseStart(tables, *picked);
+    Lesson lesson;  // what this send taught, taken back with it
+    if (fromGroup && sent) lesson = learner_.typedCharacter(text);
 
     if (view_ == GridView::PhraseList && length > 0) {
         // A phrase. If an edit key cleared the record since the character was typed, depth 1
         // stands for nothing of ours: taking it back must not erase the edit.
-        if (undo_.empty()) undo_.push(0);
-        undo_.push(length);
+        const QString character = phraseGrid_[std::size_t(phraseOrigin_)];
+        // An offered word after the character is a word of its own, not the character's tail.
+        lesson = cell == phraseOrigin_ ? learner_.typedCharacter(text)
+                 : offered_[std::size_t(cell)]
+                     ? learner_.typedWord(text)
+                     : learner_.typedTail(character, text,
+                                          undo_.empty() ? Lesson{} : undo_.at(1).lesson);
+        if (undo_.empty()) undo_.push({});
+        undo_.push({length, std::move(lesson), std::nullopt});
         phrasePick_ = cell;
         showSymbolPage(tables.symbolLine);
+        if (learning) showOffersAfter(learner_.context().lastWord);
         reaction.pointer = PointerGoal::cell(kBackCell);
     } else if (view_ == GridView::SymbolPage || view_ == GridView::AfterPhrase) {
         if (view_ == GridView::AfterPhrase) {
@@ -270,8 +292,18 @@ Reaction KeyboardModel::pick(int cell) {
                     cells_[*other].points = kSmallFont;
         }
         if (sent) {
+            const bool offeredWord = offered_[std::size_t(cell)];
+            lesson = offeredWord ? learner_.typedWord(text) : learner_.typedSymbol(text);
             if (undo_.depth() <= UndoRecord::kLimit) {
-                undo_.push(length);
+                std::optional<GridSnapshot> before;
+                if (learning) before = snapshot();
+                // What followed the word or symbol before comes up next; the symbols keep
+                // their cells as long as the offers fill their rows.
+                if (learning && view_ == GridView::SymbolPage) {
+                    showSymbolPage(tables.symbolLine);
+                    showOffersAfter(text);
+                }
+                undo_.push({length, std::move(lesson), std::move(before)});
             } else {
                 // Depth limit: the grid starts over from the group, as a group view.
                 view_ = GridView::Group;
@@ -282,14 +314,28 @@ Reaction KeyboardModel::pick(int cell) {
     }
 
     const bool afterPhrase = view_ == GridView::SymbolPage || view_ == GridView::AfterPhrase;
-    if (start) {
+    bool opened = learning && associates && fillLearnedTails(start, *picked, cell);
+    if (!opened && start) {
         fillTails(*start, *picked, cell);
+        opened = true;
+    }
+    if (opened) {
         view_ = GridView::PhraseList;
-        undo_.startWith(1);
+        undo_.startWith({1, std::move(lesson), std::nullopt});
         phraseOrigin_ = cell;
         for (int i = 0; i < kCellCount; ++i) phraseGrid_[i] = cells_[i].text;
     } else if (!afterPhrase && sent) {
-        undo_.startWith(1);  // the single character (or symbol) just typed
+        undo_.startWith({1, std::move(lesson), std::nullopt});  // the single character just typed
+        // A character with no phrases: what the user typed after it, if anything.
+        if (learning && associates) {
+            const GridSnapshot group = snapshot();
+            showSymbolPage(tables.symbolLine);
+            if (showOffersAfter(text)) {
+                reaction.pointer = PointerGoal::cell(kBackCell);
+            } else {
+                restore(group);
+            }
+        }
     }
     return reaction;
 }
@@ -297,10 +343,14 @@ Reaction KeyboardModel::pick(int cell) {
 Reaction KeyboardModel::undo() {
     if (undo_.empty()) return {};
     const int depth = undo_.depth();
-    const int length = undo_.pop();
-    if (depth == 2) {
+    const SentEntry sent = undo_.pop();
+    learner_.takeBack(sent.lesson);
+    if (sent.restore) {
+        restore(*sent.restore);
+    } else if (depth == 2) {
         for (int i = 0; i < kCellCount; ++i)
             cells_[i] = {phraseGrid_[i], i == phraseOrigin_ ? 12.0 : kSmallFont};
+        offered_ = {};
         view_ = GridView::PhraseList;
     } else if (depth == 1) {
         showGroupAgain(12);
@@ -310,7 +360,98 @@ Reaction KeyboardModel::undo() {
         // the record on the symbol page and a symbol was then recorded at depth 1).
         view_ = GridView::Group;
     }
-    return {Paced::Undo, QStringList(length, QStringLiteral("\b")), std::nullopt};
+    return {Paced::Undo, QStringList(sent.length, QStringLiteral("\b")), std::nullopt};
+}
+
+void KeyboardModel::setLearning(LearnedWords* words) {
+    learner_.setWords(words);
+    learner_.breakRun();
+    offered_ = {};
+}
+
+void KeyboardModel::forgetSends() {
+    undo_.clear();
+    learner_.breakRun();
+}
+
+void KeyboardModel::restore(const GridSnapshot& s) {
+    cells_ = s.cells;
+    view_ = s.view;
+    offered_ = s.offered;
+}
+
+bool KeyboardModel::canOffer(QStringView word) const {
+    if (!tableCharacters_) {
+        tableCharacters_ = tableCharacters(tables);
+        tableCharacters_->remove(U'&');  // shown by the access-key convention, never learned
+    }
+    for (char32_t c : word.toUcs4())
+        if (!tableCharacters_->contains(c)) return false;
+    return !word.isEmpty();
+}
+
+bool KeyboardModel::fillLearnedTails(std::optional<int> start, const QString& picked,
+                                     int pickedCell) {
+    const LearnedWords& learned = *learner_.words();
+    QStringList tails;
+    for (const QString& word : learned.wordsStartingWith(picked, kCellCount - 1))
+        if (canOffer(word)) tails << dropCharacters(word, characterCount(picked));
+    // Then what was typed after the character, and the words typed most.
+    QStringList others;
+    for (const QString& next : learned.wordsAfter(picked, kNextInPhraseList))
+        if (!tails.contains(next) && canOffer(next)) others << next;
+    if (tails.isEmpty() && others.isEmpty()) return false;
+    const qsizetype firstOther = tails.size();
+    tails += others;
+    if (start) {
+        for (int j = *start; tails.size() < kCellCount - 1; ++j) {
+            const QStringView line = tables.phraseLines[j];
+            if (firstCharacter(line) != picked) break;
+            const QString tail = dropCharacters(line, 1);
+            if (!tails.contains(tail)) tails << tail;
+        }
+    }
+    offered_ = {};
+    qsizetype next = 0;
+    for (int k = 0; k < kCellCount; ++k) {
+        if (k == pickedCell) continue;
+        const qsizetype i = next++;
+        const QString tail = i < tails.size() ? tails[i] : QString();
+        cells_[k] = {tail, characterCount(tail) == 1 ? pickFont() : kSmallFont};
+        offered_[std::size_t(k)] = i >= firstOther && i < firstOther + others.size();
+    }
+    return true;
+}
+
+bool KeyboardModel::showOffersAfter(const QString& word) {
+    QStringList words;
+    const int most = kOfferRows * kColumns;
+    for (const QString& next : learner_.words()->wordsAfter(word, most))
+        if (canOffer(next)) words << next;
+    // Then the words typed most, whatever came before them.
+    for (const QString& next : learner_.words()->mostUsed()) {
+        if (words.size() >= most) break;
+        if (!words.contains(next) && canOffer(next)) words << next;
+    }
+    if (words.isEmpty()) return false;
+    // The offers take whole rows before the symbols, so that the symbols keep their columns.
+    const int symbolStart = int((words.size() + kColumns - 1) / kColumns) * kColumns;
+    const QStringList symbols = splitCharacters(tables.symbolLine, kCellCount);
+    offered_ = {};
+    qsizetype nextSymbol = 0;
+    for (int i = 0; i < kCellCount; ++i) {
+        if (i == kBackCell) continue;
+        if (i < words.size()) {
+            cells_[i] = {words[i], characterCount(words[i]) == 1 ? kSymbolFont : kSmallFont};
+            offered_[std::size_t(i)] = true;
+        } else if (i < symbolStart) {
+            cells_[i] = {QString(), kSymbolFont};
+        } else {
+            cells_[i] = {nextSymbol < symbols.size() ? symbols[nextSymbol++] : QString(),
+                         kSymbolFont};
+        }
+    }
+    return true;
 }
 
 void KeyboardModel::toggleLevel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -11,6 +12,7 @@
 #include "data/palette.h"
 #include "data/table_data.h"
 #include "model/landmarks.h"
+#include "model/learner.h"
 #include "output/pacing.h"
 
 namespace qelvan {
@@ -58,24 +60,43 @@ struct Reaction {
     std::optional<PointerGoal> pointer;
 };
 
-// How many characters each send since the last group view typed, oldest first: a right
-// click on the grid takes the newest back.
+// What the grid showed, for a send whose take-back brings a page of learned offers back.
+struct GridSnapshot {
+    std::array<GridCell, kCellCount> cells;
+    GridView view = GridView::Group;
+    std::array<bool, kCellCount> offered{};
+};
+
+// One send the grid can take back: how many characters it typed, what it taught, and what
+// the grid showed before it where taking it back restores a page of offers.
+struct SentEntry {
+    int length = 0;
+    Lesson lesson;
+    std::optional<GridSnapshot> restore;
+};
+
+// The sends since the last group view, oldest first: a right click on the grid takes the
+// newest back.
 class UndoRecord {
   public:
     static constexpr int kLimit = 400;  // above this depth the grid starts over
-    int depth() const { return int(lengths_.size()); }
-    bool empty() const { return lengths_.empty(); }
-    void clear() { lengths_.clear(); }
-    void startWith(int length) { lengths_.assign(1, length); }
-    void push(int length) { lengths_.push_back(length); }
-    int pop() {
-        const int last = lengths_.back();
-        lengths_.pop_back();
+    int depth() const { return int(sends_.size()); }
+    bool empty() const { return sends_.empty(); }
+    void clear() { sends_.clear(); }
+    void startWith(SentEntry send) {
+        sends_.clear();
+        sends_.push_back(std::move(send));
+    }
+    void push(SentEntry send) { sends_.push_back(std::move(send)); }
+    SentEntry pop() {
+        SentEntry last = std::move(sends_.back());
+        sends_.pop_back();
         return last;
     }
+    const SentEntry& at(int depth) const { return sends_[std::size_t(depth - 1)]; }
 
   private:
-    std::vector<int> lengths_;
+    std::vector<SentEntry> sends_;
 };
 
 // The input state of one keyboard window, apart from any widget: the tables it read, the
@@ -141,12 +162,19 @@ class KeyboardModel {
     // Right mouse-down on a cell: takes the newest send back; nothing when there is none.
     Reaction undo();
     // An edit key typed something the grid cannot take back.
-    void forgetSends() { undo_.clear(); }
+    void forgetSends();
     void toggleLevel();
     void toggleScheme();
 
     // Shows the symbol page: the symbols around the back cell, which reads "返回".
     void showSymbolPage(QStringView symbols);
+
+    // Learning from the picks into these words (shared by both windows), and offering them;
+    // none: off, and the grid is exactly the tables' own.
+    void setLearning(LearnedWords* words);
+    Learner& learner() { return learner_; }
+    // Whether the cell holds a learned word offered after the one typed last.
+    bool isOffered(int cell) const { return offered_[std::size_t(cell)]; }
 
   private:
     void startGridOver(int key);
@@ -155,6 +183,16 @@ class KeyboardModel {
     void fillGrid(QStringView text);
     void fillTails(int start, const QString& picked, int pickedCell);
     void showGroupAgain(double points);
+    // Learning: the learned words for the character first, then the phrase list's tails.
+    bool fillLearnedTails(std::optional<int> start, const QString& picked, int pickedCell);
+    // The symbol page with the words typed after this one before the symbols; false (and
+    // nothing shown) when none is known.
+    bool showOffersAfter(const QString& word);
+    // A learned word can be shown and typed with these tables: each of its characters is in
+    // them.
+    bool canOffer(QStringView word) const;
+    GridSnapshot snapshot() const { return {cells_, view_, offered_}; }
+    void restore(const GridSnapshot& s);
     double pickFont() const { return composition_ ? 12 : 13; }
 
     const bool composition_;
@@ -178,6 +216,10 @@ class KeyboardModel {
     std::optional<int> highlightedKey_;
     std::optional<int> highlightedCell_;
     const Palette* palette_ = &paletteOf(Theme::Normal);
+    Learner learner_;
+    std::array<bool, kCellCount> offered_{};
+    // The characters of the tables, read when a learned word is first checked.
+    mutable std::optional<QSet<char32_t>> tableCharacters_;
 };
 
 }  // namespace qelvan
