@@ -132,6 +132,7 @@ std::unique_ptr<KeyboardSide> KeyboardApp::makeSide(bool composition) {
         *desktop_, *sender_, composition, settings_.zoom, [this] { return ownWindows(); },
         [this](QPoint at) { dwell_.pointerPlaced(at); });
     side->pointerStays = settings_.scanMode != ScanMode::Off;
+    if (learning_ && settings_.learning) side->model.setLearning(learning_->words());
     side->model.setTheme(settings_.theme);
     side->window.setTheme(settings_.theme);
     wire(*side);
@@ -142,7 +143,10 @@ void KeyboardApp::wire(KeyboardSide& side) {
     KeyboardWindow& w = side.window;
     Output& output = side.textBox ? static_cast<Output&>(*side.textBox) : side.target;
     WindowInput::Hooks hooks{
-        [&side] { side.window.showModel(side.model); },
+        [this, &side] {
+            side.window.showModel(side.model);
+            if (learning_) learning_->changed();
+        },
         [&side] { side.window.showKeyCaptions(side.model); },
         [&side] { side.target.applyCaptureRule(); },
         [this, &side] { switchFrom(side); },
@@ -209,7 +213,39 @@ bool KeyboardApp::start() {
         return false;
     }
     if (settings_.scanMode != ScanMode::Off) applyScan();
+    applyLearning();
     return true;
+}
+
+void KeyboardApp::useLearnedWords(const QString& path) {
+    learning_ = std::make_unique<Learning>(path, [this](const QString& p) { tellQuietly(p); });
+}
+
+void KeyboardApp::applyLearning() {
+    const bool on = learning_ && settings_.learning;
+    if (on) learning_->load();
+    for (KeyboardSide* side : {direct_.get(), board_.get()})
+        if (side) side->model.setLearning(on ? learning_->words() : nullptr);
+}
+
+void KeyboardApp::setLearning(bool on) {
+    store([on](Settings& s) { s.learning = on; });
+    applyLearning();
+    refreshTrayChecks();
+}
+
+QStringList KeyboardApp::learnFromFiles(const QStringList& paths) {
+    if (!learning_) return {};
+    readPhrases(*direct_);  // the phrase list splits the texts into words
+    learning_->load();
+    return learning_->learnFiles(paths, direct_->model.tables);
+}
+
+bool KeyboardApp::forgetLearned() {
+    if (!learning_) return false;
+    for (KeyboardSide* side : {direct_.get(), board_.get()})
+        if (side) side->model.learner().breakRun();
+    return learning_->forget();
 }
 
 void KeyboardApp::keepOnScreen(KeyboardWindow& window) {
@@ -571,6 +607,7 @@ void KeyboardApp::minimise(KeyboardSide& side) {
 }
 
 void KeyboardApp::quit() {
+    if (learning_ && !closing_) learning_->saveNow();
     closing_ = true;
     for (KeyboardSide* side : {direct_.get(), board_.get()}) {
         if (!side) continue;

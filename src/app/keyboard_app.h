@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/learning.h"
 #include "app/scan_speech.h"
 #include "app/scan_switches.h"
 #include "app/settings.h"
@@ -125,6 +126,17 @@ class KeyboardApp {
     // message where there is a tray.
     void tellQuietly(const QString& notice);
 
+    // Learns from the picks into the file at the path, before start (without it nothing is
+    // learned, whatever the settings say).
+    void useLearnedWords(const QString& path);
+    Learning* learning() { return learning_.get(); }
+    // Learning on (the file is read if it was not) or off; kept.
+    void setLearning(bool on);
+    // Learns the user's texts; what each gave, for the user.
+    QStringList learnFromFiles(const QStringList& paths);
+    // Forgets everything learned.
+    bool forgetLearned();
+
   private:
     std::unique_ptr<KeyboardSide> makeSide(bool composition);
     void wire(KeyboardSide& side);
@@ -147,6 +159,9 @@ class KeyboardApp {
     void keepOnScreen(KeyboardWindow& window);
     void rememberPositions();
     void store(const std::function<void(Settings&)>& change);
+    void applyLearning();
+    void addLearningToTray();
+    void showLearned();
 
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
@@ -170,6 +185,7 @@ class KeyboardApp {
     std::unique_ptr<QMenu> trayMenu_;
     std::function<void()> trayChecks_;  // the menu's check marks follow the settings
     std::unique_ptr<LoginStart> loginStart_;
+    std::unique_ptr<Learning> learning_;
 };
 
 // Shows the table error to the user (message box and standard error).

@@ -11,11 +11,15 @@
 #endif
 
 #include "app/keyboard_app.h"
+#include "app/learning.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/start_at_login.h"
 #include "app/table_sets.h"
+#include "data/table_files.h"
+#include "model/learner.h"
+#include "model/text_lessons.h"
 #include "platform/platform.h"
 #include "platform/speech.h"
 
@@ -49,6 +53,62 @@ int startAtLoginAsked(const qelvan::Options& options) {
     return qelvan::setStartAtLogin(*qelvan::createLoginStart(), *options.startAtLogin, tables);
 }
 
+bool asksAboutLearning(const qelvan::Options& options) {
+    return options.forget || options.listLearned || !options.learnFrom.isEmpty();
+}
+
+// --forget, --learn FILE..., --learned: what the keyboard learned, without a window. A keyboard
+// that runs takes it in at its next save.
+int learningAsked(const qelvan::Options& options) {
+    qelvan::LearnedStore store(qelvan::LearnedStore::defaultPath());
+    qelvan::LearnedWords words;
+    if (!store.load(words)) std::fprintf(stderr, "qelvan: %s\n", qPrintable(store.problem()));
+    int status = 0;
+    if (options.forget) {
+        if (!store.forget(words)) {
+            std::fprintf(stderr, "qelvan: %s\n", qPrintable(store.problem()));
+            return 1;
+        }
+        std::printf("qelvan: everything learned is forgotten (%s)\n", qPrintable(store.path()));
+    }
+    if (!options.learnFrom.isEmpty()) {
+        qelvan::SettingsFile settingsFile(qelvan::defaultSettingsPath());
+        const QDir folder(
+            qelvan::chooseTablesFolder(options, settingsFile.load(), QDir::currentPath(),
+                                       qelvan::installedTableSets(QDir::currentPath())));
+        qelvan::TableData tables;
+        std::optional<qelvan::TableFileError> error = qelvan::loadTables(folder, tables);
+        if (!error) error = qelvan::buildPhraseIndex(folder, tables);
+        if (error) {
+            std::fprintf(stderr, "qelvan: %s\n", qPrintable(error->message()));
+            return 1;
+        }
+        qelvan::Learner learner;
+        learner.setWords(&words);
+        for (const QString& path : options.learnFrom) {
+            QString problem;
+            const QString text = qelvan::readUserText(path, &problem);
+            if (!problem.isEmpty()) {
+                std::fprintf(stderr, "qelvan: %s\n", qPrintable(problem));
+                status = 1;
+                continue;
+            }
+            const int before = words.entryCount();
+            const qelvan::TextLearned learned = qelvan::learnFromText(learner, tables, text);
+            std::printf("qelvan: %s\n", qPrintable(qelvan::describeLearned(
+                                            path, learned, words.entryCount() - before)));
+        }
+        if (!store.save(words)) {
+            std::fprintf(stderr, "qelvan: %s\n", qPrintable(store.problem()));
+            return 1;
+        }
+    }
+    if (options.listLearned) {
+        std::printf("# %s\n%s", qPrintable(store.path()), qPrintable(words.listing()));
+    }
+    return status;
+}
+
 }  // namespace
 
 // The keyboard, until it ends; restart is set when it should start again at once.
@@ -64,6 +124,7 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
                 qelvan::parseOptions(QCoreApplication::arguments());
             if (!parsed.options) return answer(parsed);
             if (parsed.options->startAtLogin) return startAtLoginAsked(*parsed.options);
+            if (asksAboutLearning(*parsed.options)) return learningAsked(*parsed.options);
             std::fprintf(stderr, "qelvan: %s\n", qPrintable(problem));
             return 1;
         }
@@ -75,6 +136,7 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
     const qelvan::ParsedOptions parsed = qelvan::parseOptions(QApplication::arguments());
     if (!parsed.options) return answer(parsed);
     if (parsed.options->startAtLogin) return startAtLoginAsked(*parsed.options);
+    if (asksAboutLearning(*parsed.options)) return learningAsked(*parsed.options);
     // The windows hide into the tray; only the close button ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -116,6 +178,7 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
     if (parsed.options->scanIntervalMs) settings.scanIntervalMs = *parsed.options->scanIntervalMs;
     if (parsed.options->scanKey) settings.scanKey = *parsed.options->scanKey;
     if (parsed.options->speak) settings.speak = *parsed.options->speak;
+    if (parsed.options->learning) settings.learning = *parsed.options->learning;
 
     // The table set likewise: --tables, else the one last chosen in the tray menu.
     const QDir tables(qelvan::chooseTablesFolder(*parsed.options, stored, QDir::currentPath(),
@@ -126,6 +189,7 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
                                  qelvan::createSystemKeystrokeSender(), tables,
                                  qelvan::reportTableError, settings, &settingsFile, stored);
     keyboard.setSpeech(qelvan::openSpeech, qelvan::screenReaderRunning);
+    keyboard.useLearnedWords(qelvan::LearnedStore::defaultPath());
     if (!keyboard.start()) return 1;
     QTimer::singleShot(0, [&keyboard] { keyboard.showTrayIcon(); });
     // What this desktop does not let the keyboard do, told once in a box the user can close;

@@ -78,6 +78,27 @@ ParsedOptions parseOptions(const QStringList& arguments) {
     parser.addOption(tables);
     parser.addOption(startAtLogin);
     parser.addOption(atLogin);
+    const QCommandLineOption learning(
+        QStringLiteral("learning"),
+        QStringLiteral("'on' (the default): the keyboard learns the words you type with it and "
+                       "offers them first; 'off': the grid shows the tables alone. For this run."),
+        QStringLiteral("on|off"));
+    const QCommandLineOption learn(
+        QStringLiteral("learn"),
+        QStringLiteral("Learns the words of the texts given (UTF-8 or Big5), as if typed with the "
+                       "keyboard, says how many, and ends."));
+    const QCommandLineOption forget(
+        QStringLiteral("forget"),
+        QStringLiteral("Forgets everything the keyboard learned, and ends."));
+    const QCommandLineOption learned(QStringLiteral("learned"),
+                                     QStringLiteral("Prints what the keyboard learned, and ends."));
+    parser.addOption(learning);
+    parser.addOption(learn);
+    parser.addOption(forget);
+    parser.addOption(learned);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("With --learn: the texts to learn from."),
+                                 QStringLiteral("[FILE...]"));
 
     ParsedOptions out;
     if (!parser.parse(arguments)) {
@@ -183,6 +204,30 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         options.startAtLogin = value == QStringLiteral("on");
     }
     options.atLogin = parser.isSet(atLogin);
+    if (parser.isSet(learning)) {
+        const QString value = parser.value(learning);
+        if (value != QStringLiteral("on") && value != QStringLiteral("off")) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--learning takes on or off, not '%1'\n").arg(value);
+            return out;
+        }
+        options.learning = value == QStringLiteral("on");
+    }
+    const QStringList files = parser.positionalArguments();
+    if (parser.isSet(learn)) {
+        if (files.isEmpty()) {
+            out.exitCode = 2;
+            out.message = QStringLiteral("--learn takes the texts to learn from\n");
+            return out;
+        }
+        for (const QString& f : files) options.learnFrom << QFileInfo(f).absoluteFilePath();
+    } else if (!files.isEmpty()) {
+        out.exitCode = 2;
+        out.message = QStringLiteral("unexpected argument '%1'\n").arg(files.front());
+        return out;
+    }
+    options.forget = parser.isSet(forget);
+    options.listLearned = parser.isSet(learned);
     out.options = options;
     return out;
 }

@@ -20,6 +20,10 @@ struct Options {
     std::optional<QString> tables;      // --tables DIR: the folder of the table set, absolute
     std::optional<bool> startAtLogin;   // --start-at-login on|off: set it, and end
     bool atLogin = false;               // --at-login: started by the desktop at login
+    std::optional<bool> learning;       // --learning on|off
+    QStringList learnFrom;              // --learn FILE...: learn from them, and end
+    bool forget = false;                // --forget: forget what was learned, and end
+    bool listLearned = false;           // --learned: print what was learned, and end
 };
 
 struct ParsedOptions {

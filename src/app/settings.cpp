@@ -79,6 +79,7 @@ Settings SettingsFile::load() {
     s.scanKey = file.value(QStringLiteral("scan/key")).toString();
     if (file.contains(QStringLiteral("scan/speak")))
         s.speak = file.value(QStringLiteral("scan/speak")).toBool();
+    s.learning = file.value(QStringLiteral("learning"), true).toBool();
     s.directPosition = readPosition(file, QStringLiteral("position/direct"));
     s.boardPosition = readPosition(file, QStringLiteral("position/board"));
     const QString tables = file.value(QStringLiteral("tables")).toString();
@@ -104,6 +105,7 @@ bool SettingsFile::save(const Settings& s) {
         file.setValue(QStringLiteral("scan/speak"), *s.speak);
     else
         file.remove(QStringLiteral("scan/speak"));
+    file.setValue(QStringLiteral("learning"), s.learning);
     for (const auto& [key, position] :
          {std::pair{QStringLiteral("position/direct"), s.directPosition},
           std::pair{QStringLiteral("position/board"), s.boardPosition}}) {

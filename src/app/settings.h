@@ -29,6 +29,8 @@ struct Settings {
     // Where the user dragged each window; until then the start position holds.
     std::optional<QPoint> directPosition;
     std::optional<QPoint> boardPosition;
+    // Learning the user's words from the picks, and offering them.
+    bool learning = true;
     // The table set last chosen from the tray menu (its folder); none: the working directory.
     std::optional<QString> tables;
 

@@ -1,11 +1,17 @@
 // The tray icon's menu: size, colours, dwell clicking, scanning and its speech, the table set,
-// about, quit.
+// learning, about, quit.
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "app/keyboard_app.h"
@@ -161,6 +167,8 @@ void KeyboardApp::showTrayIcon() {
                          [this, login] { login->setChecked(loginStart_->isOn()); });
     }
 
+    addLearningToTray();
+
     trayMenu_->addSeparator();
     QObject::connect(trayMenu_->addAction(QStringLiteral("關於")), &QAction::triggered,
                      [] { showAbout(); });
@@ -170,6 +178,49 @@ void KeyboardApp::showTrayIcon() {
     QSystemTrayIcon& icon = direct_->window.tray();
     icon.setContextMenu(trayMenu_.get());
     icon.setVisible(true);
+}
+
+// What was learned, to read: each word with how often it was typed, and what followed it.
+void KeyboardApp::showLearned() {
+    auto* dialog = new QDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("所學詞語"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(learning_->store().path(), dialog));
+    auto* text = new QPlainTextEdit(learning_->words()->listing(), dialog);
+    text->setReadOnly(true);
+    layout->addWidget(text);
+    dialog->resize(420, 520);
+    dialog->show();
+}
+
+void KeyboardApp::addLearningToTray() {
+    if (!learning_) return;
+    trayMenu_->addSeparator();
+    QAction* on = trayMenu_->addAction(QStringLiteral("學習"));
+    on->setCheckable(true);
+    on->setChecked(settings_.learning);
+    QObject::connect(on, &QAction::triggered, [this](bool checked) { setLearning(checked); });
+    QObject::connect(trayMenu_.get(), &QMenu::aboutToShow,
+                     [this, on] { on->setChecked(settings_.learning); });
+    QObject::connect(trayMenu_->addAction(QStringLiteral("從檔案學習…")), &QAction::triggered,
+                     [this] {
+                         const QStringList files = QFileDialog::getOpenFileNames(
+                             nullptr, QStringLiteral("從檔案學習"), QDir::homePath(),
+                             QStringLiteral("文字檔 (*.txt);;所有檔案 (*)"));
+                         if (files.isEmpty()) return;
+                         tellQuietly(learnFromFiles(files).join(u'\n'));
+                     });
+    QObject::connect(trayMenu_->addAction(QStringLiteral("忘記所學")), &QAction::triggered, [this] {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("忘記所學"),
+                        QStringLiteral("忘記鍵盤從你的輸入學到的所有詞語？"),
+                        QMessageBox::Yes | QMessageBox::No);
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes) return;
+        if (forgetLearned()) tellQuietly(QStringLiteral("所學已忘記。"));
+    });
+    QObject::connect(trayMenu_->addAction(QStringLiteral("所學詞語…")), &QAction::triggered,
+                     [this] { showLearned(); });
 }
 
 }  // namespace qelvan

@@ -67,7 +67,9 @@ void LearnedStore::addRecords(LearnedWords& words, QByteArrayView bytes, bool la
         if (parseChange(line, change)) {
             words.apply(change);
             ++lines_;
-        } else if (!(cut && lastLineMayBeCut)) {
+        } else if (cut && lastLineMayBeCut && (line.startsWith("w\t") || line.startsWith("n\t"))) {
+            cutLine_ = true;  // written anew, not appended to
+        } else {
             ++damaged_;
         }
     }
@@ -78,6 +80,7 @@ bool LearnedStore::load(LearnedWords& words) {
     words.clear();
     damaged_ = 0;
     lines_ = 0;
+    cutLine_ = false;
     QFile file(path_);
     if (!file.exists()) {
         knownSize_ = 0;
@@ -109,6 +112,7 @@ bool LearnedStore::load(LearnedWords& words) {
         knownSize_ = -1;  // written anew before anything is appended
         return false;
     }
+    if (cutLine_) knownSize_ = -1;
     if (damaged_ > 0) {
         problem_ = QStringLiteral("%1 damaged lines in the learned words in %2 were left out")
                        .arg(damaged_)

@@ -49,6 +49,7 @@ class LearnedStore {
     qint64 knownSize_ = -1;  // how much of the file is in memory
     qint64 lines_ = 0;       // records in the file
     int damaged_ = 0;
+    bool cutLine_ = false;  // the last line was cut short (a crash while saving)
 };
 
 }  // namespace qelvan
