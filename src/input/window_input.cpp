@@ -70,6 +70,9 @@ void WindowInput::hoverCell(int cell) {
 
 void WindowInput::pressCell(int cell, Button button) {
     output_.focus();
+    // Nothing typed into a password field is learned (where the route can tell one).
+    if (button == Button::Left && model_.learner().words())
+        model_.learner().setPaused(output_.keys().typesIntoSecretField());
     if (button == Button::Left)
         run(model_.pick(cell));
     else if (button == Button::Right && model_.undoDepth() > 0)

@@ -21,6 +21,10 @@ class KeystrokeSender {
         return true;
     }
 
+    // Whether the field the keys go to keeps its text secret (a password field), where the
+    // route can tell; nothing typed there is learned.
+    virtual bool typesIntoSecretField() { return false; }
+
   protected:
     virtual void type(const std::vector<KeyAction>& actions) = 0;
 };

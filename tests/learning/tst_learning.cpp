@@ -186,6 +186,34 @@ TEST(Learning, LearningFromATextSplitsItIntoTheKnownWords) {
     EXPECT_EQ(words.wordsAfter(u"中文", 5), QStringList{}) << "a space ends the run";
 }
 
+TEST(LearningKeyboard, LearnsIntoItsFileButNothingFromAPasswordField) {
+    qelvan::testing::TestKeyboard kb;
+    kb.write("a2.txt", qelvan::testing::boardLines({{10, "中天文國人"}}));
+    kb.write("wtt.txt", {"中國", "中文"});
+    kb.write("e.txt", {"，。"});
+    const QString path = kb.dir.filePath("data/learned-words.txt");
+    kb.beforeStart = [&](KeyboardApp& app) { app.useLearnedWords(path); };
+    ASSERT_TRUE(kb.start());
+    KeyboardWindow& w = kb.direct();
+    kb.desktop->foreground = 4242;
+    auto pickPhrase = [&] {
+        qelvan::testing::hover(w.key(10));
+        qelvan::testing::click(w.cell(0));  // 中
+        qelvan::testing::click(w.cell(2));  // 文, after 中 and 國
+    };
+    kb.sender->secretField = true;
+    pickPhrase();
+    EXPECT_EQ(kb.sender->typedText(), "中文");
+    EXPECT_TRUE(kb.app->learning()->words()->wordsStartingWith(u"中", 5).isEmpty());
+    kb.sender->secretField = false;
+    pickPhrase();
+    EXPECT_EQ(kb.app->learning()->words()->wordsStartingWith(u"中", 5), QStringList{"中文"});
+    kb.app->quit();  // writes what was learned
+    LearnedWords read;
+    ASSERT_TRUE(LearnedStore(path).load(read));
+    EXPECT_EQ(read.wordsStartingWith(u"中", 5), QStringList{"中文"});
+}
+
 // The store -------------------------------------------------------------------------------
 
 LearnedChange word(const QString& w, int uses, std::int64_t at = 1) {

@@ -58,6 +58,8 @@ class FakeKeystrokeSender : public KeystrokeSender {
   public:
     QStringList sequences;  // every well-formed sequence, in order
     std::vector<KeyAction> typed;
+    bool secretField = false;  // the focused field is a password field
+    bool typesIntoSecretField() override { return secretField; }
 
     // Every typed key as text: characters as themselves, named keys as <Name>.
     QString typedText() const { return describeKeyActions(typed); }

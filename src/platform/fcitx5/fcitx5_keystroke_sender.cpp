@@ -38,6 +38,10 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
         }
         return KeystrokeSender::send(sequence);
     }
+    bool typesIntoSecretField() override {
+        if (otherTakes_()) return other_ && other_->typesIntoSecretField();
+        return route_->focusedIsSecret();
+    }
 
   protected:
     void type(const std::vector<KeyAction>& actions) override {

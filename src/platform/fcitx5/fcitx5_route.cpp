@@ -94,6 +94,13 @@ QString Fcitx5Route::focusedFrontend() {
     return reply.arguments().constFirst().toString();
 }
 
+bool Fcitx5Route::focusedIsSecret() {
+    const QDBusMessage reply =
+        bus_.call(callTo(QStringLiteral("FocusedIsSecret")), QDBus::Block, kFrontendTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return reply.arguments().constFirst().toBool();
+}
+
 void Fcitx5Route::type(const std::vector<KeyAction>& actions) {
     for (const KeyAction& action : actions) {
         const bool plain = action.kind == KeyAction::Kind::Character &&

@@ -39,6 +39,9 @@ class Fcitx5Route : public QObject {
     // application through the compositor's input-method protocol, "dbus", "xim"...), empty
     // when none has the focus or fcitx5 does not answer. Asks fcitx5 and waits for its answer.
     QString focusedFrontend();
+    // Whether the focused input context is a password field (false when fcitx5 or an older
+    // addon does not say). Asks fcitx5 and waits for its answer.
+    bool focusedIsSecret();
     // Whether everything queued has been answered.
     bool idle() const { return queue_.empty() && inFlight_ == 0; }
     // Runs the event loop (bounded) until idle(); for leaving the program and for tests.

@@ -128,6 +128,15 @@ void addAction(InputList& list, const KeyAction& action) {
 }
 
 class Win32KeystrokeSender : public KeystrokeSender {
+  public:
+    // A standard edit control that shows its text as dots.
+    bool typesIntoSecretField() override {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus) return false;
+        return (GetWindowLongW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
+    }
+
   protected:
     void type(const std::vector<KeyAction>& actions) override {
         InputList list;

@@ -76,6 +76,15 @@ class SendObject : public fcitx::dbus::ObjectVTable<SendObject> {
         return ic ? ic->frontend() : std::string();
     }
 
+    // Whether the focused input context is a password or other sensitive field.
+    bool focusedIsSecret() {
+        fcitx::InputContext* ic = focused();
+        if (!ic) return false;
+        const fcitx::CapabilityFlags flags = ic->capabilityFlags();
+        return flags.test(fcitx::CapabilityFlag::Password) ||
+               flags.test(fcitx::CapabilityFlag::Sensitive);
+    }
+
   private:
     fcitx::InputContext* focused() {
         fcitx::InputContext* ic = instance_->mostRecentInputContext();
@@ -94,6 +103,7 @@ class SendObject : public fcitx::dbus::ObjectVTable<SendObject> {
     FCITX_OBJECT_VTABLE_METHOD(forwardKey, "ForwardKey", "uuu", "b");
     FCITX_OBJECT_VTABLE_METHOD(deleteBefore, "DeleteBefore", "u", "b");
     FCITX_OBJECT_VTABLE_METHOD(focusedFrontend, "FocusedFrontend", "", "s");
+    FCITX_OBJECT_VTABLE_METHOD(focusedIsSecret, "FocusedIsSecret", "", "b");
 };
 
 class QelvanSend : public fcitx::AddonInstance {
