@@ -13,6 +13,8 @@
 #     hover also with a 20,000-line hint list.
 #
 #   tools/bench-desktop.sh [ROUNDS]     default 9
+#   QELVAN_BENCH_LEARNED=N              the keyboard starts with N learned entries (words and
+#                                       what followed them) in a data folder of the bench's own
 #
 # Builds a release build in build-bench. The peers are measured when installed
 # (apt-get install xvkbd onboard); they are not needed for anything else.
@@ -37,6 +39,14 @@ runtime_parent=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && [ -w /dev/shm ] && runtime_parent=/dev/shm
 XDG_RUNTIME_DIR=$(mktemp -d "$runtime_parent/qelvan-bench.XXXXXX")
 chmod 700 "$XDG_RUNTIME_DIR"
+# Learned words: none, or as many as asked, in a data folder of the bench's own.
+export XDG_DATA_HOME="$XDG_RUNTIME_DIR/data"
+mkdir -p -m 700 "$XDG_DATA_HOME/qelvan"
+if [ -n "${QELVAN_BENCH_LEARNED:-}" ]; then
+    "$top/tools/learned-store-sample.py" "$top/tables" "$QELVAN_BENCH_LEARNED" \
+        >"$XDG_DATA_HOME/qelvan/learned-words.txt"
+    echo "== $(wc -l <"$XDG_DATA_HOME/qelvan/learned-words.txt") lines of learned words"
+fi
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 desktop="$top/tests/desktop/run-desktop.sh"
 quiet() { grep -v -E '^(dbus-daemon|SpiRegistry)' || true; }
