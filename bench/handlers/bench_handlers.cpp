@@ -25,12 +25,24 @@
 #include <optional>
 
 #include "app/keyboard_app.h"
+#include "data/learned_store.h"
+#include "data/learned_words.h"
+#include "data/table_files.h"
 #include "data/characters.h"
 #include "platform/fake/fake_desktop.h"
 
 using namespace qelvan;
 
 namespace {
+
+// The resident memory of this process, in kB (Linux; 0 elsewhere).
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
 
 constexpr int kFullGroupKey = 10;  // its group fills all 42 cells in the bundled tables
 
@@ -184,6 +196,86 @@ BENCHMARK_CAPTURE(BM_CellHover, hints_last_of_20000, true)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DwellClick)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A learned-words file of about n entries: words of two to four characters of the full group,
+// half of them words, half what followed one of them.
+QString learnedSample(QTemporaryDir& dir, const QStringList& characters, int n) {
+    std::vector<LearnedChange> changes;
+    QStringList words;
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < n / 2; ++i) {
+        QString w;
+        for (int k = 0; k < 2 + int(next() % 3); ++k) w += characters[next() % characters.size()];
+        words << w;
+        LearnedChange c;
+        c.word = w;
+        c.uses = 1 + int(next() % 40);
+        c.at = 1700000000 + next() % 10000000;
+        changes.push_back(c);
+    }
+    for (int i = 0; i < n / 2; ++i) {
+        LearnedChange c;
+        c.kind = LearnedChange::Kind::Next;
+        c.word = words[next() % words.size()];
+        c.next = words[next() % words.size()];
+        c.count = 1 + int(next() % 9);
+        c.at = 1700000000 + next() % 10000000;
+        changes.push_back(c);
+    }
+    LearnedWords all(n);
+    for (const LearnedChange& c : changes) all.apply(c);
+    const QString path = dir.filePath("learned-words.txt");
+    LearnedStore(path).rewrite(all);
+    return path;
+}
+
+QStringList fullGroup() {
+    TableData data;
+    loadTables(QDir(QStringLiteral(QELVAN_TABLES_DIR)), data);
+    return splitCharacters(data.boards[0].cells[kFullGroupKey]);
+}
+
+//   BM_LearnedLoad/100000  reading a file of 100,000 learned entries (off the main thread in
+//                          the keyboard), with the resident memory it took ("rss_mb")
+void BM_LearnedLoad(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = learnedSample(dir, fullGroup(), int(state.range(0)));
+    // The memory of the first reading: later ones reuse what the allocator kept.
+    std::optional<double> grew;
+    for (auto _ : state) {
+        const long before = residentKb();
+        LearnedWords words;
+        LearnedStore store(path);
+        store.load(words);
+        benchmark::DoNotOptimize(words.entryCount());
+        if (!grew) grew = double(residentKb() - before) / 1024;
+    }
+    state.counters["rss_mb"] = grew.value_or(0);
+}
+BENCHMARK(BM_LearnedLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+//   BM_PickLearned/100000  a character picked with 100,000 learned entries: the learned words
+//                          of the character first in its phrase list
+void BM_PickLearned(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QStringList group = fullGroup();
+    LearnedWords words;
+    LearnedStore(learnedSample(dir, group, int(state.range(0)))).load(words);
+    auto app = startKeyboard(QStringLiteral(QELVAN_TABLES_DIR));
+    KeyboardModel& model = app->direct().model;
+    model.setLearning(&words);
+    int cell = 0;
+    for (auto _ : state) {
+        model.hoverKey(kFullGroupKey);
+        benchmark::DoNotOptimize(model.pick(cell));
+        cell = (cell + 1) % kCellCount;
+        state.PauseTiming();
+        words.takeUnsaved();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PickLearned)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
