@@ -1,5 +1,5 @@
 // The tray icon's menu: size, colours, dwell clicking, scanning and its speech, the table set,
-// about, quit.
+// back to the start place, about, quit.
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
@@ -161,6 +161,10 @@ void KeyboardApp::showTrayIcon() {
                          [this, login] { login->setChecked(loginStart_->isOn()); });
     }
 
+    // For a keyboard the user cannot find or reach: back where it starts, in sight.
+    trayMenu_->addSeparator();
+    QObject::connect(trayMenu_->addAction(QStringLiteral("回到原位")), &QAction::triggered,
+                     [this] { returnToStart(); });
     trayMenu_->addSeparator();
     QObject::connect(trayMenu_->addAction(QStringLiteral("關於")), &QAction::triggered,
                      [] { showAbout(); });
