@@ -163,7 +163,7 @@ void KeyboardApp::showTrayIcon() {
 
     // For a keyboard the user cannot find or reach: back where it starts, in sight.
     trayMenu_->addSeparator();
-    QObject::connect(trayMenu_->addAction(QStringLiteral("回到原位")), &QAction::triggered,
+    QObject::connect(trayMenu_->addAction(QStringLiteral("回到原位 (&H)")), &QAction::triggered,
                      [this] { returnToStart(); });
     trayMenu_->addSeparator();
     QObject::connect(trayMenu_->addAction(QStringLiteral("關於")), &QAction::triggered,
