@@ -11,7 +11,7 @@ tables=$2
 
 command -v swaymsg >/dev/null || { echo "swaymsg is not installed; skipping" >&2; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed; skipping" >&2; exit 77; }
-command -v jq >/dev/null || { echo "jq is not installed; skipping" >&2; exit 77; }
+[ -x /usr/bin/python3 ] || { echo "python3 is not installed; skipping" >&2; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-monitors.XXXXXX")
 cp "$tables"/*.txt "$work"/
@@ -42,7 +42,12 @@ arrange() {
 }
 # The active outputs, one a line: width height x y.
 monitors() {
-    swaymsg -t get_outputs | jq -r '.[] | select(.active) | "\(.rect.width) \(.rect.height) \(.rect.x) \(.rect.y)"'
+    swaymsg -t get_outputs | /usr/bin/python3 -c '
+import json, sys
+for o in json.load(sys.stdin):
+    if o["active"]:
+        r = o["rect"]
+        print(r["width"], r["height"], r["x"], r["y"])'
 }
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
