@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
@@ -16,6 +17,7 @@
 #include "input/scan_words.h"
 #include "output/pacing.h"
 #include "output/pause.h"
+#include "platform/monitor_placement.h"
 #include "windows/keyboard_accessible.h"
 
 namespace qelvan {
@@ -214,6 +216,7 @@ bool KeyboardApp::start() {
     }
     if (settings_.scanMode != ScanMode::Off) applyScan();
     applyLearning();
+    followMonitors();
     return true;
 }
 
@@ -249,7 +252,56 @@ bool KeyboardApp::forgetLearned() {
 }
 
 void KeyboardApp::keepOnScreen(KeyboardWindow& window) {
-    qelvan::keepOnScreen(window, desktop_->windowRect(desktop_->desktopWindow()));
+    keepOnMonitor(window, monitorsOf(*desktop_));
+}
+
+void KeyboardApp::followMonitors() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    // A change comes as several signals (a screen goes, the others' areas change); the windows
+    // move once, after the last.
+    monitorsSettled_.setSingleShot(true);
+    monitorsSettled_.setInterval(100);
+    QObject::connect(&monitorsSettled_, &QTimer::timeout, [this] { monitorsChanged(); });
+    auto watch = [this](QScreen* screen) {
+        QObject::connect(screen, &QScreen::availableGeometryChanged, &monitorsSettled_,
+                         qOverload<>(&QTimer::start));
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, &monitorsSettled_,
+                     [this, watch](QScreen* s) {
+                         watch(s);
+                         monitorsSettled_.start();
+                     });
+    QObject::connect(app, &QGuiApplication::screenRemoved, &monitorsSettled_,
+                     qOverload<>(&QTimer::start));
+}
+
+void KeyboardApp::monitorsChanged() {
+    if (closing_) return;
+    // Where the user put the keyboard stays remembered: it is there again when the monitor is.
+    for (KeyboardSide* side : {direct_.get(), boardStarted_ ? board_.get() : nullptr})
+        if (side) keepOnScreen(side->window);
+}
+
+void KeyboardApp::returnToStart() {
+    if (closing_) return;
+    KeyboardSide* shown = shownSide();
+    for (KeyboardSide* side : {direct_.get(), boardStarted_ ? board_.get() : nullptr})
+        if (side) placeAtStart(side->window, *desktop_);
+    // A keyboard minimised out of sight comes back too.
+    if (!shown) {
+        KeyboardSide* hidden = minimised_ ? minimised_ : direct_.get();
+        if (hidden->window.isMinimized())
+            hidden->window.showNormal();
+        else
+            hidden->window.show();
+    }
+    // It starts there again, as before the user first placed it.
+    store([](Settings& s) {
+        s.directPosition.reset();
+        s.boardPosition.reset();
+    });
 }
 
 void KeyboardApp::store(const std::function<void(Settings&)>& change) {
@@ -316,6 +368,7 @@ bool KeyboardApp::switchTables(const QString& folder) {
         side->model.tables.startLine.clear();  // needed by the start alone
         side->window.showKeyCaptions(side->model);
         side->window.showModel(side->model);
+        keepOnScreen(side->window);
     }
     store([&](Settings& s) { s.tables = dir.absolutePath(); });
     applySpeech();  // the voice of the new set's language
@@ -581,9 +634,11 @@ void KeyboardApp::switchFrom(KeyboardSide& from) {
     from.window.hide();
     if (from.window.isComposition()) {
         direct.moveToTwips(left.x(), left.y() + *from.switchOffsetTwips);
+        keepOnScreen(direct);
         direct.show();
     } else {
         board.moveToTwips(left.x(), left.y() - *from.switchOffsetTwips);
+        keepOnScreen(board);
         board.show();
     }
     // Once the user has placed the keyboard, the window shown now is where it will start.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,6 +123,12 @@ class KeyboardApp {
     // Starts at login (on the set in use) or no longer; false, told to the user, when the
     // entry cannot be changed.
     bool setStartAtLogin(bool on);
+    // The monitors changed: a window no longer wholly on one comes onto the nearest (the
+    // toolkit's screen signals call this once they settle).
+    void monitorsChanged();
+    // Both windows back at their start places, and the one shown in sight (also from the tray,
+    // out of minimising); the remembered places are forgotten.
+    void returnToStart();
     // A notice without a window over the desktop: to standard error, and as the tray icon's
     // message where there is a tray.
     void tellQuietly(const QString& notice);
@@ -155,8 +162,9 @@ class KeyboardApp {
     QString stopWords(const ScanItem& item);
     void takeSwitchKey();
     void refreshTrayChecks();
-    // Keeps the window inside the desktop's screen.
+    // Keeps the whole window on one monitor.
     void keepOnScreen(KeyboardWindow& window);
+    void followMonitors();
     void rememberPositions();
     void store(const std::function<void(Settings&)>& change);
     void applyLearning();
@@ -186,6 +194,7 @@ class KeyboardApp {
     std::function<void()> trayChecks_;  // the menu's check marks follow the settings
     std::unique_ptr<LoginStart> loginStart_;
     std::unique_ptr<Learning> learning_;
+    QTimer monitorsSettled_;
 };
 
 // Shows the table error to the user (message box and standard error).

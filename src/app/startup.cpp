@@ -1,26 +1,42 @@
 #include "app/startup.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
 #include "app/keyboard_app.h"
+#include "platform/monitor_placement.h"
 
 namespace qelvan {
 
-QPoint startPositionTwips(const ScreenRect& desktop) {
+QPoint startPositionTwips(const ScreenRect& area) {
     // 15 twips a pixel; the left edge in floating point, the top in integers.
-    const double left = 1950 + 0.6 * 15 * (desktop.right - 800);
-    const int top = 5350 + 15 * (desktop.bottom - 600);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const double left = 15 * area.left + 1950 + 0.6 * 15 * (width - 800);
+    const int top = 15 * area.top + 5350 + 15 * (height - 600);
     return QPoint(int(std::lrint(left)), top);
 }
 
-void keepOnScreen(QWidget& window, const ScreenRect& screen) {
-    if (screen.right <= screen.left || screen.bottom <= screen.top) return;
-    const int x = std::max(screen.left, std::min(window.x(), screen.right - window.width()));
-    const int y = std::max(screen.top, std::min(window.y(), screen.bottom - window.height()));
-    if (QPoint(x, y) != window.pos()) window.move(x, y);
+void keepOnMonitor(QWidget& window, const std::vector<Monitor>& monitors) {
+    const ScreenRect rect{window.x(), window.y(), window.x() + window.width(),
+                          window.y() + window.height()};
+    const QPoint placed = placeOnMonitor(rect, monitors);
+    if (placed != window.pos()) window.move(placed);
+}
+
+void placeAtStart(KeyboardWindow& window, Desktop& desktop) {
+    const std::vector<Monitor> monitors = monitorsOf(desktop);
+    const std::optional<ScreenRect> area = startMonitor(monitors, QCursor::pos());
+    if (!area) return;
+    const QPoint start = startPositionTwips(*area);
+    window.moveToTwips(start.x(), start.y());
+    // A zoomed keyboard may not fit where the small one starts, nor on a small primary.
+    const bool fits =
+        window.width() <= area->right - area->left && window.height() <= area->bottom - area->top;
+    keepOnMonitor(window, fits ? std::vector<Monitor>{Monitor{*area, true}} : monitors);
 }
 
 namespace {
@@ -47,16 +63,16 @@ std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tabl
     for (const char* name : {"wtt.txt", "wttp.txt"})
         if (auto error = checkReadable(tables.filePath(QString::fromLatin1(name)))) return error;
 
-    const ScreenRect screen = desktop.windowRect(desktop.desktopWindow());
     if (place) {
         window.move(*place);
-        keepOnScreen(window, screen);
+        keepOnMonitor(window, monitorsOf(desktop));
+    } else if (show) {
+        placeAtStart(window, desktop);
     } else {
-        const QPoint start = startPositionTwips(screen);
+        // The composition board is placed against the direct window when it is shown.
+        const std::optional<ScreenRect> area = startMonitor(monitorsOf(desktop), QCursor::pos());
+        const QPoint start = startPositionTwips(area.value_or(ScreenRect{}));
         window.moveToTwips(start.x(), start.y());
-        // A zoomed keyboard may not fit where the small one starts. (The composition board
-        // is placed against the direct window when it is shown.)
-        if (show) keepOnScreen(window, screen);
     }
     if (show) window.show();
     desktop.setTopmost(window.handle(), true);

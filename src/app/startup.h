@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "data/table_files.h"
 #include "platform/desktop.h"
@@ -11,10 +12,11 @@
 namespace qelvan {
 
 struct KeyboardSide;
+class KeyboardWindow;
 
-// Where a keyboard window starts, in twips, on a desktop whose right and bottom edges are
-// at these pixels.
-QPoint startPositionTwips(const ScreenRect& desktop);
+// Where a keyboard window starts, in twips, on a monitor with this area in pixels: placed
+// from the area's width and height as on a desktop of that size, from the area's corner.
+QPoint startPositionTwips(const ScreenRect& area);
 
 // A window's start-up up to its first drawing: reads the board tables from the folder into its
 // model, captions and colours its keys from the first board, fills the grid's start text and
@@ -30,7 +32,9 @@ std::optional<TableFileError> startUpWindow(KeyboardSide& side, const QDir& tabl
 std::optional<TableFileError> readPhrasesAndHints(KeyboardSide& side, const QDir& tables,
                                                   TableReadCache* cache = nullptr);
 
-// Moves the window inside the screen as far as it fits.
-void keepOnScreen(QWidget& window, const ScreenRect& screen);
+// Moves the window so that it stands wholly on one of the monitors (see placeOnMonitor).
+void keepOnMonitor(QWidget& window, const std::vector<Monitor>& monitors);
+// Puts the window at its start position on the monitor it starts on, kept on that monitor.
+void placeAtStart(KeyboardWindow& window, Desktop& desktop);
 
 }  // namespace qelvan

@@ -1,5 +1,5 @@
 // The tray icon's menu: size, colours, dwell clicking, scanning and its speech, the table set,
-// learning, about, quit.
+// back to the start place, learning, about, quit.
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDialog>
@@ -166,6 +166,11 @@ void KeyboardApp::showTrayIcon() {
         QObject::connect(trayMenu_.get(), &QMenu::aboutToShow,
                          [this, login] { login->setChecked(loginStart_->isOn()); });
     }
+
+    // For a keyboard the user cannot find or reach: back where it starts, in sight.
+    trayMenu_->addSeparator();
+    QObject::connect(trayMenu_->addAction(QStringLiteral("回到原位 (&H)")), &QAction::triggered,
+                     [this] { returnToStart(); });
 
     addLearningToTray();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qelvan {
 
@@ -15,6 +16,12 @@ struct ScreenRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
+};
+
+// One monitor: the part of it windows may use (without the desktop's panels and taskbars).
+struct Monitor {
+    ScreenRect area;
+    bool primary = false;
 };
 
 // The desktop calls the keyboard relies on. Coordinates are Qt's logical pixels, so the
@@ -32,6 +39,9 @@ class Desktop {
     virtual void activate(WindowHandle window) = 0;
     // The window's outer rectangle on the screen.
     virtual ScreenRect windowRect(WindowHandle window) = 0;
+    // The monitors, in the same coordinates; empty where the desktop does not tell them apart,
+    // and the desktop window is then the one screen.
+    virtual std::vector<Monitor> monitors() { return {}; }
     // The keys that paste the clipboard into the window: Ctrl+V, but a terminal takes that as
     // a character for its program and pastes with keys of its own.
     virtual QString pasteKeys(WindowHandle window) {

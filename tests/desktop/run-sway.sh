@@ -3,6 +3,7 @@
 #
 #   tests/desktop/run-sway.sh [--weston] COMMAND [ARGS...]
 #   tests/desktop/run-sway.sh --fcitx5 ADDON_DIR COMMAND [ARGS...]
+#   tests/desktop/run-sway.sh --outputs N COMMAND [ARGS...]
 #
 # Starts a headless sway (1280x720, XWayland on), or with --weston a headless Weston with
 # XWayland, as an unprivileged user (nobody when run as root: sway refuses root, and XWayland
@@ -14,11 +15,17 @@
 # does not start. The session and everything started in it end with the command. With --fcitx5
 # the user's input method is fcitx5 (sway's input-method protocol), with chewing active, on a
 # session bus of its own, loading the keyboard's addon from ADDON_DIR (see session-user.sh);
-# 77 when fcitx5 or fcitx5-chewing is not installed.
+# 77 when fcitx5 or fcitx5-chewing is not installed. With --outputs sway has N headless outputs
+# (HEADLESS-1 ... HEADLESS-N, laid out side by side until COMMAND arranges them with swaymsg).
 set -u
 
 compositor=sway
 fcitx5_addon=
+outputs=1
+if [ "${1:-}" = --outputs ]; then
+    outputs=$2
+    shift 2
+fi
 if [ "${1:-}" = --fcitx5 ]; then
     fcitx5_addon=$2
     shift 2
@@ -56,7 +63,7 @@ export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_SESSION_TYPE=wayland
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 if [ "$compositor" = sway ]; then
     printf 'output HEADLESS-1 resolution 1280x720\nxwayland enable\n' >"$work/sway.conf"
-    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$outputs WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${as_user[@]}" sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
     pids+=($!)
 else

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Minimise into the tray and back, and the tray icon's menu, on a desktop with a system tray
-# (run it through tests/desktop/run-desktop.sh with QELVAN_WITH_TRAY=1).
+# Minimise into the tray and back, and the tray icon's menu (start at login, back to the start
+# place), on a desktop with a system tray (run it through tests/desktop/run-desktop.sh with
+# QELVAN_WITH_TRAY=1).
 #
 #   test-tray.sh QELVAN_BINARY TABLE_FOLDER
 set -u
@@ -96,6 +97,23 @@ for _ in $(seq 50); do shown || break; sleep 0.1; done
 (cd / && exec "$@") >"$work/qelvan.log" 2>&1 &
 qpid=$!
 find_direct
+eval "$(xdotool getwindowgeometry --shell "$direct")"
+start_x=$X start_y=$Y
+# Lost: moved away and minimised. 回到原位 in the menu (its access key H) shows it at its start
+# place again.
+xdotool windowmove "$direct" 3 5; sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$direct")"
+xdotool mousemove $((X + 544)) $((Y + 16)); sleep 0.2; xdotool click 1   # minimise
+expect_shown no "minimise did not hide the moved window"
+find_icon "after minimising the moved window"
+tray_click 3; sleep 0.3; xdotool key h
+expect_shown yes "回到原位 did not show the minimised keyboard"
+for _ in $(seq 30); do
+    eval "$(xdotool getwindowgeometry --shell "$direct")"
+    [ "$X $Y" = "$start_x $start_y" ] && break
+    sleep 0.1
+done
+[ "$X $Y" = "$start_x $start_y" ] || fail "回到原位 put the keyboard at $X,$Y, not at its start place $start_x,$start_y"
 # And chosen again in its menu, it no longer starts at login.
 find_icon "after the start at login"
 tray_click 3; sleep 0.3; xdotool key l

@@ -149,6 +149,23 @@ TEST_F(Win32DesktopTest, WindowRectIsTheWholeWindowInLogicalPixels) {
     EXPECT_EQ(root.bottom, screen.height());
 }
 
+TEST_F(Win32DesktopTest, MonitorsAreTheWorkAreasOfTheScreensWithOnePrimary) {
+    const std::vector<Monitor> monitors = desktop->monitors();
+    ASSERT_EQ(monitors.size(), std::size_t(QGuiApplication::screens().size()));
+    int primaries = 0;
+    for (const Monitor& m : monitors) {
+        if (!m.primary) continue;
+        ++primaries;
+        // The taskbar's strip is left out, as Qt leaves it out of the screen's usable area.
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_NEAR(m.area.left, work.left(), tolerance);
+        EXPECT_NEAR(m.area.top, work.top(), tolerance);
+        EXPECT_NEAR(m.area.right, work.left() + work.width(), tolerance);
+        EXPECT_NEAR(m.area.bottom, work.top() + work.height(), tolerance);
+    }
+    EXPECT_EQ(primaries, 1);
+}
+
 TEST_F(Win32DesktopTest, SetPointerPosIsInLogicalPixels) {
     for (QPoint p : {QPoint(10, 20), QPoint(300, 200)}) {
         desktop->setPointerPos(p.x(), p.y());

@@ -16,6 +16,7 @@ class FakeDesktop : public Desktop {
     WindowHandle foreground = 0;
     WindowHandle root = 0x7F000001;  // far from the handles Qt gives test windows
     ScreenRect screen{0, 0, 1024, 768};
+    std::vector<Monitor> monitorList;  // empty: the desktop does not tell its monitors apart
     std::map<WindowHandle, ScreenRect> rects;
     std::optional<int> repeatDelayMs;
 
@@ -31,6 +32,7 @@ class FakeDesktop : public Desktop {
         auto it = rects.find(window);
         return it == rects.end() ? ScreenRect{} : it->second;
     }
+    std::vector<Monitor> monitors() override { return monitorList; }
     std::optional<int> keyRepeatDelayMs() override { return repeatDelayMs; }
     // The switch key taken, and its presses: pressSwitchKey() presses it.
     QString switchKey;

@@ -33,6 +33,7 @@ class Fcitx5Desktop : public Desktop {
     ScreenRect windowRect(WindowHandle window) override {
         return window == kNativeApplication ? ScreenRect{} : x11_->windowRect(window);
     }
+    std::vector<Monitor> monitors() override { return x11_->monitors(); }
     // XWayland moves only its own idea of the pointer, not the screen's.
     void setPointerPos(int x, int y) override {
         (void)x;

@@ -45,6 +45,7 @@ class IbusDesktop : public Desktop {
     ScreenRect windowRect(WindowHandle window) override {
         return window == kNativeApplication ? ScreenRect{} : x11_->windowRect(window);
     }
+    std::vector<Monitor> monitors() override { return x11_->monitors(); }
     // Only through the compositor: XWayland's warp moves only its own idea of the pointer
     // (measured on GNOME 43 and KWin 5.27: the screen's pointer stays), and a click before the
     // next movement would then land where the pointer was put, not where the user sees it.

@@ -138,6 +138,7 @@ class LimitedDesktop : public Desktop {
     QString pasteKeys(WindowHandle window) override { return x11_->pasteKeys(window); }
     void activate(WindowHandle window) override { x11_->activate(window); }
     ScreenRect windowRect(WindowHandle window) override { return x11_->windowRect(window); }
+    std::vector<Monitor> monitors() override { return x11_->monitors(); }
     void setPointerPos(int x, int y) override { x11_->setPointerPos(x, y); }
     void setTopmost(WindowHandle window, bool on) override { x11_->setTopmost(window, on); }
     void prepareKeyboardWindow(WindowHandle window, bool takesFocus) override {

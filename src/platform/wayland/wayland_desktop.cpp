@@ -82,6 +82,9 @@ class WaylandDesktop : public Desktop {
         return x11_->windowRect(window);
     }
 
+    // XWayland's screens are the compositor's outputs.
+    std::vector<Monitor> monitors() override { return x11_->monitors(); }
+
     void setPointerPos(int x, int y) override {
         if (!session_->hasVirtualPointer()) {
             x11_->setPointerPos(x, y);  // reaches X11 windows only

@@ -79,6 +79,24 @@ ScreenScale scaleAtLogical(QPoint p) {
     return scaleOf(QGuiApplication::primaryScreen());
 }
 
+// Adds a monitor's work area (without the taskbar), in the logical pixels of its own scale, to
+// the list of monitors at data.
+BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    const RECT& m = info.rcMonitor;
+    const RECT& w = info.rcWork;
+    const ScreenScale scale =
+        scaleAtPhysical(QPoint(int((m.left + m.right) / 2), int((m.top + m.bottom) / 2)));
+    const QPoint topLeft = scale.toLogical(w.left, w.top);
+    const QPoint bottomRight = scale.toLogical(w.right, w.bottom);
+    reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
+        {ScreenRect{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()},
+         (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    return TRUE;
+}
+
 bool isLiveWindow(HWND window) {
     return window != nullptr && IsWindow(window);
 }
@@ -219,6 +237,12 @@ class Win32Desktop : public Desktop {
         const QPoint topLeft = scale.toLogical(r.left, r.top);
         const QPoint bottomRight = scale.toLogical(r.right, r.bottom);
         return ScreenRect{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
+    }
+
+    std::vector<Monitor> monitors() override {
+        std::vector<Monitor> list;
+        EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&list));
+        return list;
     }
 
     void setPointerPos(int x, int y) override {

@@ -224,6 +224,21 @@ class X11Desktop : public Desktop {
                           logical(y + static_cast<int>(height))};
     }
 
+    // The toolkit's screens are X's monitors (RandR, XWayland's outputs), each with the work
+    // area the window manager leaves, in the toolkit's own coordinates.
+    std::vector<Monitor> monitors() override {
+        std::vector<Monitor> list;
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return list;
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect a = screen->availableGeometry();
+            list.push_back(
+                {ScreenRect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()},
+                 screen == primary});
+        }
+        return list;
+    }
+
     QString pasteKeys(WindowHandle window) override {
         if (dpy_ && window != 0) {
             ErrorTrap trap(dpy_);
