@@ -25,10 +25,10 @@
 #include <optional>
 
 #include "app/keyboard_app.h"
+#include "data/characters.h"
 #include "data/learned_store.h"
 #include "data/learned_words.h"
 #include "data/table_files.h"
-#include "data/characters.h"
 #include "platform/fake/fake_desktop.h"
 
 using namespace qelvan;

@@ -52,10 +52,12 @@ void LearnedWords::apply(const LearnedChange& change) {
         if (change.count <= 0) return;
         from = next_.insert(change.word, {});
     }
-    auto it = from->find(change.next);
+    auto it = std::find_if(from->begin(), from->end(),
+                           [&](const Follower& f) { return f.word == change.next; });
     if (it == from->end()) {
         if (change.count <= 0) return;
-        it = from->insert(change.next, {});
+        from->push_back({change.next});
+        it = from->end() - 1;
         ++nextCount_;
     }
     it->count = std::max(0, it->count + change.count);
@@ -63,7 +65,7 @@ void LearnedWords::apply(const LearnedChange& change) {
     if (it->count == 0) {
         from->erase(it);
         --nextCount_;
-        if (from->isEmpty()) next_.erase(from);
+        if (from->empty()) next_.erase(from);
     }
 }
 
@@ -155,16 +157,15 @@ QStringList LearnedWords::wordsStartingWith(QStringView head, int limit) const {
 QStringList LearnedWords::wordsAfter(QStringView word, int limit) const {
     auto from = next_.constFind(word.toString());
     if (from == next_.cend()) return {};
-    std::vector<std::pair<const QString*, const NextCounts*>> found;
-    for (auto it = from->cbegin(); it != from->cend(); ++it) found.emplace_back(&it.key(), &*it);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::tuple(a.second->count, a.second->at, *b.first) >
-               std::tuple(b.second->count, b.second->at, *a.first);
+    std::vector<const Follower*> found;
+    for (const Follower& f : *from) found.push_back(&f);
+    std::sort(found.begin(), found.end(), [](const Follower* a, const Follower* b) {
+        return std::tuple(a->count, a->at, b->word) > std::tuple(b->count, b->at, a->word);
     });
     QStringList out;
-    for (const auto& f : found) {
+    for (const Follower* f : found) {
         if (out.size() >= limit) break;
-        out << *f.first;
+        out << f->word;
     }
     return out;
 }
@@ -184,8 +185,7 @@ void LearnedWords::bound() {
     for (auto it = words_.cbegin(); it != words_.cend(); ++it)
         ranks.push_back({it->weight(), it->at, &it.key(), nullptr});
     for (auto from = next_.cbegin(); from != next_.cend(); ++from)
-        for (auto it = from->cbegin(); it != from->cend(); ++it)
-            ranks.push_back({it->count, it->at, &from.key(), &it.key()});
+        for (const Follower& f : *from) ranks.push_back({f.count, f.at, &from.key(), &f.word});
     std::nth_element(ranks.begin(), ranks.begin() + excess, ranks.end(),
                      [](const Rank& a, const Rank& b) {
                          return std::tie(a.weight, a.at) < std::tie(b.weight, b.at);
@@ -224,13 +224,13 @@ std::vector<LearnedChange> LearnedWords::records() const {
         out.push_back(std::move(c));
     }
     for (auto from = next_.cbegin(); from != next_.cend(); ++from) {
-        for (auto it = from->cbegin(); it != from->cend(); ++it) {
+        for (const Follower& f : *from) {
             LearnedChange c;
             c.kind = LearnedChange::Kind::Next;
             c.word = from.key();
-            c.next = it.key();
-            c.count = it->count;
-            c.at = it->at;
+            c.next = f.word;
+            c.count = f.count;
+            c.at = f.at;
             out.push_back(std::move(c));
         }
     }

@@ -74,7 +74,10 @@ class LearnedWords {
         std::int64_t at = 0;
         int weight() const { return uses + seen; }
     };
-    struct NextCounts {
+    // A word typed after another. Each word keeps its followers in a small vector: most
+    // words have one or two, and a hash for each would cost kilobytes.
+    struct Follower {
+        QString word;
         int count = 0;
         std::int64_t at = 0;
     };
@@ -86,7 +89,7 @@ class LearnedWords {
 
     int capacity_;
     QHash<QString, WordCounts> words_;
-    QHash<QString, QHash<QString, NextCounts>> next_;
+    QHash<QString, std::vector<Follower>> next_;
     int nextCount_ = 0;
     // The words of two characters or more, by their first character.
     QHash<QString, QStringList> byHead_;
