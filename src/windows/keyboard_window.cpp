@@ -688,6 +688,11 @@ void KeyboardWindow::leaveEvent(QEvent*) {
 
 bool KeyboardWindow::event(QEvent* event) {
     if (event->type() == QEvent::Show) windowShown(this);
+    if (event->type() == QEvent::Hide) {
+        // A finger on a window that went (minimised, switched away) clicks nothing later.
+        touch_.cancel();
+        touched_ = nullptr;
+    }
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const Placed* over = controlAt(help->pos());
