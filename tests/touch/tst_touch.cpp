@@ -23,8 +23,11 @@ QPointingDevice* touchScreen() {
 QPoint middleOf(const ControlButton& c) {
     return c.geometry().center();
 }
-void touchDown(ControlButton& c) {
-    QTest::touchEvent(c.surface(), touchScreen()).press(0, middleOf(c), c.surface());
+void touchDown(ControlButton& c, QPoint by = {}) {
+    QTest::touchEvent(c.surface(), touchScreen()).press(0, middleOf(c) + by, c.surface());
+}
+void touchMoveBy(ControlButton& c, QPoint by) {
+    QTest::touchEvent(c.surface(), touchScreen()).move(0, middleOf(c) + by, c.surface());
 }
 void touchMove(ControlButton& from, ControlButton& to) {
     QTest::touchEvent(from.surface(), touchScreen()).move(0, middleOf(to), from.surface());
@@ -217,4 +220,33 @@ TEST_F(Touch, DwellIgnoresTouches) {
     tap(w().cell(0));
     QTest::qWait(kDwell + 200);
     EXPECT_EQ(typed(), "中");
+}
+
+// Held still means within a few pixels: a finger drifting further starts the count over, and
+// it still taps when lifted on the control.
+TEST_F(Touch, ADriftingFingerStartsTheLongPressOver) {
+    hover(w().key(10));
+    ControlButton& cell = w().cell(0);
+    touchDown(cell);
+    ASSERT_TRUE(waitFor([&] { return cell.progress() && *cell.progress() > 0; }));
+    touchMoveBy(cell, QPoint(TouchPress::kSteadiness, 0));  // steady enough
+    ASSERT_TRUE(cell.progress());
+    EXPECT_GT(*cell.progress(), 0);
+    touchMoveBy(cell, QPoint(-TouchPress::kSteadiness, TouchPress::kSteadiness + 1));
+    ASSERT_TRUE(cell.progress());
+    EXPECT_EQ(*cell.progress(), 0);
+    touchUp(cell);
+    EXPECT_EQ(typed(), "中");
+}
+
+// A finger on the background drags the keyboard, as the left button does.
+TEST_F(Touch, AFingerDragsTheWindowByItsBackground) {
+    const QPoint from = w().pos();
+    const QPoint at(3, w().height() / 2);
+    QTest::touchEvent(&w(), touchScreen()).press(0, at, &w());
+    QTest::touchEvent(&w(), touchScreen()).move(0, at + QPoint(30, 20), &w());
+    // The window followed the finger: it lifts where it came to rest over the window.
+    QTest::touchEvent(&w(), touchScreen()).release(0, at, &w());
+    EXPECT_EQ(w().pos(), from + QPoint(30, 20));
+    EXPECT_EQ(typed(), "");
 }
