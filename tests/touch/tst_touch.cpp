@@ -250,3 +250,18 @@ TEST_F(Touch, AFingerDragsTheWindowByItsBackground) {
     EXPECT_EQ(w().pos(), from + QPoint(30, 20));
     EXPECT_EQ(typed(), "");
 }
+
+// Scanning is as it was: a touch anywhere over the keyboard is a switch press, and what it
+// touches is not clicked.
+TEST(TouchScanning, ATapIsASwitchPress) {
+    TouchedKeyboard t;
+    t.kb.settings.scanMode = ScanMode::Step;
+    ASSERT_TRUE(t.start());
+    Scanner& scanner = t.kb.app->scanner();
+    const ScanPlace before = scanner.place();
+    t.kb.app->direct().input->hoverKey(10);  // the mouse's hover is a switch's too
+    ASSERT_EQ(t.w().cell(0).caption(), "中");
+    tap(t.w().cell(0));
+    EXPECT_NE(scanner.place(), before);
+    EXPECT_EQ(t.typed(), "");
+}
