@@ -71,6 +71,11 @@ bool byFinger(const QMouseEvent& event) {
     return byFingerDevice(event);
 }
 
+// Windows makes a right click of its own from a finger held down: the long press is that here.
+bool systemsRightClick(const QMouseEvent& event) {
+    return event.source() == Qt::MouseEventSynthesizedBySystem && event.button() == Qt::RightButton;
+}
+
 }  // namespace
 
 QFont keyboardFont(const QString& family, double points, bool bold) {
@@ -560,6 +565,7 @@ void KeyboardWindow::moveToTwips(int left, int top) {
 // The control a button went down on has the pointer until every button is up again, as a
 // widget of its own would have it: its release and movements go to it wherever they are.
 void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
+    if (systemsRightClick(*event)) return;
     const QPoint local = event->position().toPoint();
     touchDriven_ = byFinger(*event);
     if (touchDriven_ && event->button() == Qt::LeftButton) {
@@ -611,6 +617,7 @@ void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (systemsRightClick(*event)) return;
     if (touched_ && byFinger(*event) && event->button() == Qt::LeftButton) return fingerUp(event);
     const QPoint local = event->position().toPoint();
     const Placed* on = grabbed_ ? *grabbed_ : controlAt(local);

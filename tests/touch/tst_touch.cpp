@@ -265,3 +265,21 @@ TEST(TouchScanning, ATapIsASwitchPress) {
     EXPECT_NE(scanner.place(), before);
     EXPECT_EQ(t.typed(), "");
 }
+
+// Windows turns a finger held down into a right click of its own, which must not take back a
+// second time what the long press took back.
+TEST_F(Touch, WindowsOwnRightClickFromAFingerIsLeftToTheLongPress) {
+    hover(w().key(10));
+    click(w().cell(0));
+    EXPECT_EQ(typed(), "中");
+    ControlButton& cell = w().cell(5);
+    const QPointF at = QPointF(cell.geometry().center());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, at, w().mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                          Qt::NoModifier, Qt::MouseEventSynthesizedBySystem);
+        QCoreApplication::sendEvent(&w(), &event);
+    }
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(w().cell(1).caption(), "國");
+}
