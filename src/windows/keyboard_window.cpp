@@ -41,6 +41,15 @@ QCursor cursorOf(PointerShape shape, bool composition, double zoom) {
     return Qt::ArrowCursor;
 }
 
+constexpr std::pair<ControlId, EditKey> kEditKeyControls[] = {
+    {ControlId::Esc, EditKey::Esc},          {ControlId::Backspace, EditKey::Backspace},
+    {ControlId::Delete, EditKey::Delete},    {ControlId::Space, EditKey::Space},
+    {ControlId::Enter, EditKey::Enter},      {ControlId::ArrowLeft, EditKey::Left},
+    {ControlId::ArrowRight, EditKey::Right}, {ControlId::ArrowUp, EditKey::Up},
+    {ControlId::ArrowDown, EditKey::Down},
+};
+
+// A touch screen or a pen (a touch pad moves the mouse pointer).
 bool byFingerDevice(const QSinglePointEvent& event) {
     const QPointingDevice* device = event.pointingDevice();
     if (!device) return false;
@@ -53,14 +62,6 @@ bool byFingerDevice(const QSinglePointEvent& event) {
             return false;
     }
 }
-
-constexpr std::pair<ControlId, EditKey> kEditKeyControls[] = {
-    {ControlId::Esc, EditKey::Esc},          {ControlId::Backspace, EditKey::Backspace},
-    {ControlId::Delete, EditKey::Delete},    {ControlId::Space, EditKey::Space},
-    {ControlId::Enter, EditKey::Enter},      {ControlId::ArrowLeft, EditKey::Left},
-    {ControlId::ArrowRight, EditKey::Right}, {ControlId::ArrowUp, EditKey::Up},
-    {ControlId::ArrowDown, EditKey::Down},
-};
 
 // A finger or a pen, as the toolkit reports it: by its device, or by the mouse events the
 // toolkit (Linux, Windows' pen and touch) or Windows itself makes from it.
