@@ -283,3 +283,44 @@ TEST_F(Touch, WindowsOwnRightClickFromAFingerIsLeftToTheLongPress) {
     EXPECT_EQ(typed(), "");
     EXPECT_EQ(w().cell(1).caption(), "國");
 }
+
+// However the toolkit reports a finger or a pen, it taps where it lands and the pointer stays;
+// the mouse's own press still places it.
+TEST(TouchDevices, EveryWayAFingerComesIsOne) {
+    static const QPointingDevice pen("pen", 901, QInputDevice::DeviceType::Stylus,
+                                     QPointingDevice::PointerType::Pen,
+                                     QInputDevice::Capability::Position, 1, 3);
+    struct Case {
+        const char* what;
+        const QPointingDevice* device;
+        Qt::MouseEventSource source;
+        bool finger;
+    };
+    const Case cases[] = {
+        {"a touch screen, as the toolkit makes mouse events of it", touchScreen(),
+         Qt::MouseEventSynthesizedByQt, true},
+        {"a pen, as the toolkit makes mouse events of a tablet's", &pen,
+         Qt::MouseEventSynthesizedByQt, true},
+        {"Windows' own mouse events made from a touch", QPointingDevice::primaryPointingDevice(),
+         Qt::MouseEventSynthesizedBySystem, true},
+        {"the mouse", QPointingDevice::primaryPointingDevice(), Qt::MouseEventNotSynthesized,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TouchedKeyboard t;
+        ASSERT_TRUE(t.start());
+        ControlButton& key = t.w().key(30);
+        const QPointF at = QPointF(key.geometry().center());
+        if (!c.finger) hover(key);  // the mouse comes over the key before it presses
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, t.w().mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier, c.source, c.device);
+            QCoreApplication::sendEvent(&t.w(), &event);
+        }
+        EXPECT_EQ(t.w().cell(0).caption(), "乙");
+        EXPECT_EQ(t.kb.desktop->activations, std::vector<WindowHandle>{kTarget});
+        EXPECT_EQ(t.kb.desktop->pointerMoves.size(), c.finger ? 0u : 1u);
+    }
+}
