@@ -35,7 +35,8 @@ KeyboardSide::KeyboardSide(Desktop& d, KeystrokeSender& system, bool composition
 }
 
 void KeyboardSide::placePointer(PointerGoal goal) {
-    if (pointerStays) return;
+    // A finger is not where the mouse pointer would be put: the next touch lands where it goes.
+    if (pointerStays || window.touchDriven()) return;
     const QPoint corner = window.cornerTwips(goal);
     const ScreenRect rect = desktop.windowRect(window.handle());
     const bool composition = window.isComposition();

@@ -49,6 +49,34 @@ constexpr std::pair<ControlId, EditKey> kEditKeyControls[] = {
     {ControlId::ArrowDown, EditKey::Down},
 };
 
+// A touch screen or a pen (a touch pad moves the mouse pointer).
+bool byFingerDevice(const QSinglePointEvent& event) {
+    const QPointingDevice* device = event.pointingDevice();
+    if (!device) return false;
+    switch (device->type()) {
+        case QInputDevice::DeviceType::TouchScreen:
+        case QInputDevice::DeviceType::Stylus:
+        case QInputDevice::DeviceType::Airbrush:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A finger or a pen, as the toolkit reports it: by its device, or by the mouse events the
+// toolkit (Linux, Windows' pen and touch) or Windows itself makes from it.
+bool byFinger(const QMouseEvent& event) {
+    if (event.source() == Qt::MouseEventSynthesizedBySystem ||
+        event.source() == Qt::MouseEventSynthesizedByQt)
+        return true;
+    return byFingerDevice(event);
+}
+
+// Windows makes a right click of its own from a finger held down: the long press is that here.
+bool systemsRightClick(const QMouseEvent& event) {
+    return event.source() == Qt::MouseEventSynthesizedBySystem && event.button() == Qt::RightButton;
+}
+
 }  // namespace
 
 QFont keyboardFont(const QString& family, double points, bool bold) {
@@ -66,7 +94,14 @@ KeyboardWindow::KeyboardWindow(Desktop& desktop, bool composition, double zoom)
       desktop_(desktop),
       composition_(composition),
       layout_(composition ? compositionBoardLayout() : directWindowLayout()),
-      zoom_(zoom) {
+      zoom_(zoom),
+      touch_(TouchPress::Actions{[this] {
+                                     if (touched_)
+                                         controlPressed(*touched_, TouchPress::kLongPress);
+                                 },
+                                 [this](std::optional<double> progress) {
+                                     if (touched_) touched_->control->setProgress(progress);
+                                 }}) {
     installKeyboardAccessibility();  // before anything below can make the window's interface
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
     // The direct window must never take the focus from the application it types into; the
@@ -225,47 +260,40 @@ const KeyboardWindow::Placed& KeyboardWindow::placedOf(ControlRef ref) const {
     return placed_.front();
 }
 
-void KeyboardWindow::controlMoved(const Placed& placed, QPoint at) {
+std::optional<DwellTarget> KeyboardWindow::controlHovered(const Placed& placed) {
     const ControlRef ref = placed.ref;
     switch (ref.kind) {
         case ControlRef::Kind::Cell:
             setPointer(PointerShape::Arrow);
             emit cellHovered(ref.index);
-            emit pointerAt(DwellTarget{DwellTarget::Kind::Cell, ref.index, composition_}, at);
-            return;
+            return DwellTarget{DwellTarget::Kind::Cell, ref.index, composition_};
         case ControlRef::Kind::Key:
             setPointer(PointerShape::Arrow);
             emit keyHovered(ref.index);
-            emit pointerAt(DwellTarget{DwellTarget::Kind::Key, ref.index, composition_}, at);
-            return;
+            return DwellTarget{DwellTarget::Kind::Key, ref.index, composition_};
         case ControlRef::Kind::Single:
             break;
     }
     for (auto [id, key] : kEditKeyControls)
-        if (id == ref.id()) {
-            emit pointerAt(DwellTarget{DwellTarget::Kind::EditKey, int(key), composition_}, at);
-            return;
-        }
+        if (id == ref.id()) return DwellTarget{DwellTarget::Kind::EditKey, int(key), composition_};
     switch (ref.id()) {
         case ControlId::Title:
             emit titleHovered();
-            emit pointerAt(DwellTarget{DwellTarget::Kind::Title, 0, composition_}, at);
-            return;
+            return DwellTarget{DwellTarget::Kind::Title, 0, composition_};
         case ControlId::TabOrSend:
-            emit pointerAt(composition_
-                               ? DwellTarget{DwellTarget::Kind::Send, 0, true}
-                               : DwellTarget{DwellTarget::Kind::EditKey, int(EditKey::Tab), false},
-                           at);
-            return;
+            return composition_ ? DwellTarget{DwellTarget::Kind::Send, 0, true}
+                                : DwellTarget{DwellTarget::Kind::EditKey, int(EditKey::Tab), false};
         case ControlId::Close:
             // The other controls click only with a button.
-            emit pointerAt(std::nullopt, at);
             setPointer(PointerShape::Arrow);
-            return;
+            return std::nullopt;
         default:
-            emit pointerAt(std::nullopt, at);
-            return;
+            return std::nullopt;
     }
+}
+
+void KeyboardWindow::controlMoved(const Placed& placed, QPoint at) {
+    emit pointerAt(controlHovered(placed), at);
 }
 
 void KeyboardWindow::controlPressed(const Placed& placed, Button button) {
@@ -330,6 +358,7 @@ void KeyboardWindow::controlReleased(const Placed& placed, Button button, bool i
 void KeyboardWindow::clickControl(ControlRef ref) {
     const Placed& placed = placedOf(ref);
     const QPoint at = mapToGlobal(placed.control->geometry().center());
+    touchDriven_ = false;
     controlMoved(placed, at);
     controlPressed(placed, Button::Left);
     controlReleased(placed, Button::Left, true);
@@ -537,11 +566,19 @@ void KeyboardWindow::moveToTwips(int left, int top) {
 // The control a button went down on has the pointer until every button is up again, as a
 // widget of its own would have it: its release and movements go to it wherever they are.
 void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
+    if (systemsRightClick(*event)) return;
     const QPoint local = event->position().toPoint();
-    if (!grabbed_ || event->buttons() == event->button()) grabbed_ = controlAt(local);
-    if (*grabbed_) {
-        controlPressed(**grabbed_, buttonOf(event->button()));
-        return;
+    touchDriven_ = byFinger(*event);
+    if (touchDriven_ && event->button() == Qt::LeftButton) {
+        fingerDown(event);
+        if (touched_) return;
+        grabbed_ = nullptr;  // the finger drags the window by its background
+    } else {
+        if (!grabbed_ || event->buttons() == event->button()) grabbed_ = controlAt(local);
+        if (*grabbed_) {
+            controlPressed(**grabbed_, buttonOf(event->button()));
+            return;
+        }
     }
     if (event->button() == Qt::LeftButton) {
         // The window follows the pointer until the button is released.
@@ -556,6 +593,8 @@ void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (byFinger(*event)) return fingerMoved(event);
+    touchDriven_ = false;
     const QPoint local = event->position().toPoint();
     const bool held = grabbed_ && event->buttons() != Qt::NoButton;
     const Placed* over = held ? *grabbed_ : controlAt(local);
@@ -579,6 +618,8 @@ void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (systemsRightClick(*event)) return;
+    if (touched_ && byFinger(*event) && event->button() == Qt::LeftButton) return fingerUp(event);
     const QPoint local = event->position().toPoint();
     const Placed* on = grabbed_ ? *grabbed_ : controlAt(local);
     if (event->buttons() == Qt::NoButton) grabbed_.reset();
@@ -592,6 +633,48 @@ void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
     emit dragged();
 }
 
+// A finger has no hover: the control it lands on is pointed at then, and the press it makes is
+// decided when it lifts (a tap) or after it has been held still (a long press). Dwell clicking
+// never sees it.
+void KeyboardWindow::fingerDown(QMouseEvent* event) {
+    const QPoint local = event->position().toPoint();
+    touch_.cancel();
+    touched_ = controlAt(local);
+    if (!touched_) return;
+    controlHovered(*touched_);
+    touch_.down(local);
+}
+
+void KeyboardWindow::fingerMoved(QMouseEvent* event) {
+    const QPoint local = event->position().toPoint();
+    if (touched_) {
+        touch_.moved(local, touched_->control->geometry().contains(local));
+    } else if (dragging_) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+    } else if (event->buttons() == Qt::NoButton) {
+        // A pen held above the screen points as the mouse does.
+        if (const Placed* over = controlAt(local)) controlHovered(*over);
+    }
+}
+
+void KeyboardWindow::fingerUp(QMouseEvent* event) {
+    const QPoint local = event->position().toPoint();
+    const Placed* on = touched_;
+    const TouchPress::Lift lift = touch_.up(on->control->geometry().contains(local));
+    touched_ = nullptr;
+    switch (lift) {
+        case TouchPress::Lift::Nothing:
+            return;
+        case TouchPress::Lift::Tap:
+            controlPressed(*on, TouchPress::kTap);
+            controlReleased(*on, TouchPress::kTap, true);
+            return;
+        case TouchPress::Lift::LongPressEnd:
+            controlReleased(*on, TouchPress::kLongPress, on->control->geometry().contains(local));
+            return;
+    }
+}
+
 // The toolkit drops a movement to the point it saw last, which is where the pointer comes back
 // to a window after leaving it there; entering is a movement over the control all the same.
 void KeyboardWindow::enterEvent(QEnterEvent* event) {
@@ -603,7 +686,7 @@ void KeyboardWindow::enterEvent(QEnterEvent* event) {
     hovered_ = over;
     if (hovered_) hovered_->control->setUnderMouse(true);
     updateCursor();
-    if (over) controlMoved(*over, event->globalPosition().toPoint());
+    if (over && !byFingerDevice(*event)) controlMoved(*over, event->globalPosition().toPoint());
 }
 
 void KeyboardWindow::leaveEvent(QEvent*) {
@@ -613,6 +696,11 @@ void KeyboardWindow::leaveEvent(QEvent*) {
 
 bool KeyboardWindow::event(QEvent* event) {
     if (event->type() == QEvent::Show) windowShown(this);
+    if (event->type() == QEvent::Hide) {
+        // A finger on a window that went (minimised, switched away) clicks nothing later.
+        touch_.cancel();
+        touched_ = nullptr;
+    }
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const Placed* over = controlAt(help->pos());

@@ -10,6 +10,7 @@
 
 #include "input/button.h"
 #include "input/dwell.h"
+#include "input/touch_press.h"
 #include "model/keyboard_model.h"
 #include "output/edit_keys.h"
 #include "platform/desktop.h"
@@ -94,6 +95,9 @@ class KeyboardWindow : public QWidget {
 
     void setPointer(PointerShape shape);
     PointerShape pointer() const { return pointer_; }
+    // The last press on the window was a finger's (or a pen's): the mouse pointer is not where
+    // the next touch lands, so it is not placed for the actions of this press.
+    bool touchDriven() const { return touchDriven_; }
 
     // The minimise button: into the tray where there is one, else an ordinary minimised
     // window that the taskbar brings back.
@@ -150,10 +154,16 @@ class KeyboardWindow : public QWidget {
     QRect toPixels(int left, int top, int width, int height) const;
     ControlButton* makeButton(const ControlSpec& entry);
     ControlButton* add(ControlButton::Face face, ControlRef ref);
-    // What the controls report, as the mouse or a click of assistive technology gives it.
+    // What the controls report, as the mouse, a finger or a click of assistive technology
+    // gives it. A hover gives what dwell clicking may click there.
+    std::optional<DwellTarget> controlHovered(const Placed& placed);
     void controlMoved(const Placed& placed, QPoint globalPosition);
     void controlPressed(const Placed& placed, Button button);
     void controlReleased(const Placed& placed, Button button, bool inside);
+    // A finger lands on, moves over and lifts from the window.
+    void fingerDown(QMouseEvent* event);
+    void fingerMoved(QMouseEvent* event);
+    void fingerUp(QMouseEvent* event);
     void updateCursor();
     const Placed& placedOf(ControlRef ref) const;
     void setInTaskbar(bool inTaskbar);
@@ -186,6 +196,10 @@ class KeyboardWindow : public QWidget {
     bool drawn_ = false;
     BackgroundTexture background_;  // at the window's zoom and theme
     PointerShape pointer_ = PointerShape::Window;
+    // The control a finger is on, and its tap or long press.
+    const Placed* touched_ = nullptr;
+    TouchPress touch_;
+    bool touchDriven_ = false;
     // Background drag: the pointer's offset from the window corner while the left button is held.
     bool dragging_ = false;
     QPoint dragOffset_;
