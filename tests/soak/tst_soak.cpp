@@ -126,7 +126,8 @@ void writeTables(const QString& dir, std::mt19937& rng) {
 
 class Soak {
   public:
-    explicit Soak(unsigned seed) : rng_(seed) {
+    // learned: where the keyboard keeps the words it learns; empty: it learns nothing.
+    explicit Soak(unsigned seed, const QString& learned = {}) : rng_(seed) {
         writeTables(dir_.path(), rng_);
         auto desktop = std::make_unique<FakeDesktop>();
         auto sender = std::make_unique<CheckingSender>();
@@ -135,6 +136,7 @@ class Soak {
         app_ = std::make_unique<KeyboardApp>(
             std::move(desktop), std::move(sender), QDir(dir_.path()),
             [this](const TableFileError& e) { tableError_ = e.message(); });
+        if (!learned.isEmpty()) app_->useLearnedWords(learned);
         started_ = app_->start();
         sender_->app = app_.get();
         desktop_->foreground = kOutsideWindows[0];
@@ -498,10 +500,10 @@ int fromEnvironment(const char* name, int fallback) {
 
 }  // namespace
 
-TEST(Soak, RandomUseOfBothWindowsKeepsEveryInvariant) {
+void soakWith(const QString& learned, int defaultEvents) {
     const unsigned seed = unsigned(fromEnvironment("QELVAN_SOAK_SEED", 20240611));
-    const int events = fromEnvironment("QELVAN_SOAK_EVENTS", 100000);
-    Soak soak(seed);
+    const int events = fromEnvironment("QELVAN_SOAK_EVENTS", defaultEvents);
+    Soak soak(seed, learned);
     ASSERT_TRUE(soak.started()) << soak.tableError().toStdString();
 
     // The soak goes on after an invariant breaks, so one run tells every kind of break; each
@@ -520,7 +522,18 @@ TEST(Soak, RandomUseOfBothWindowsKeepsEveryInvariant) {
     soak.report();
     std::printf("soak: %.1f s\n", clock.elapsed() / 1000.0);
     for (const auto& [what, where] : broken) ADD_FAILURE() << what << ", " << where;
-    if (events >= 100000) {
+    if (events >= 100000 && learned.isEmpty()) {
         EXPECT_EQ(soak.coverage(), "") << "the soak never reached these";
     }
+}
+
+TEST(Soak, RandomUseOfBothWindowsKeepsEveryInvariant) {
+    soakWith({}, 100000);
+}
+
+// The same with learning on: what is offered changes with every pick, and every take-back
+// takes its lesson back.
+TEST(Soak, RandomUseWhileLearningKeepsEveryInvariant) {
+    QTemporaryDir data;
+    soakWith(data.filePath("learned-words.txt"), 40000);
 }
