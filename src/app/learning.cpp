@@ -5,10 +5,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "data/big5.h"
 #include "model/learner.h"
 
@@ -55,11 +51,6 @@ void Learning::loaded(std::unique_ptr<LearnedWords> words, QString problem) {
     const std::vector<LearnedChange> meanwhile = words_.takeUnsaved();
     words_ = std::move(*words);
     words_.learn(meanwhile);
-    words.reset();
-#ifdef __GLIBC__
-    // The reading's buffers were freed in the reader's own arena: given back, not kept.
-    malloc_trim(0);
-#endif
     if (!problem.isEmpty()) tellOnce(problem);
     changed();
 }
