@@ -18,6 +18,9 @@ EOF
 cat >"$XDG_CONFIG_HOME/speech-dispatcher/modules/record.conf" <<EOF
 GenericExecuteSynth "$work/record-utterance \\'\$DATA\\'"
 GenericLanguage "en" "en" "utf-8"
+GenericLanguage "en-us" "en-us" "utf-8"
+GenericLanguage "en-gb" "en-gb" "utf-8"
+GenericLanguage "c" "c" "utf-8"
 GenericLanguage "zh" "zh" "utf-8"
 GenericLanguage "yue" "yue" "utf-8"
 AddVoice "en" "MALE1" "en"
