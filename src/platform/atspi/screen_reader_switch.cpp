@@ -28,6 +28,8 @@ void followScreenReader(QObject* owner, std::function<void(bool)> turned) {
     new ScreenReaderSwitch(std::move(turned), owner);
 }
 
+// Orca 48 says Qt 6.8's announcements of a window without the focus (tried); Qt before 6.8 has
+// none to give, and the keyboard speaks for itself there.
 bool screenReaderSaysAnnouncements() {
     return true;
 }

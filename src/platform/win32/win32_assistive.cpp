@@ -23,8 +23,8 @@ bool screenReaderRunning() {
     return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) && running;
 }
 
-// The flag has no notification of its own outside a window's message loop: it is read once a
-// second, which costs one system call.
+// A change of the flag is told only to top-level windows (WM_SETTINGCHANGE): it is read once a
+// second instead, one system call.
 void followScreenReader(QObject* owner, std::function<void(bool)> turned) {
     auto* poll = new QTimer(owner);
     poll->setInterval(kScreenReaderPollMs);
