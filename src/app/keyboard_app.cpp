@@ -182,8 +182,14 @@ void KeyboardApp::wire(KeyboardSide& side) {
     QObject::connect(&w, &KeyboardWindow::editKeyUp,
                      [in](EditKey k, Button b) { in->editKeyUp(k, b); });
     QObject::connect(&w, &KeyboardWindow::editKeyClicked, [in](EditKey k) { in->editKeyClick(k); });
-    QObject::connect(&w, &KeyboardWindow::levelToggled, [in] { in->toggleLevel(); });
-    QObject::connect(&w, &KeyboardWindow::schemeToggled, [in] { in->toggleScheme(); });
+    QObject::connect(&w, &KeyboardWindow::levelToggled, [this, &side, in] {
+        in->toggleLevel();
+        sayToggled(side, DwellTarget::Kind::LevelToggle);
+    });
+    QObject::connect(&w, &KeyboardWindow::schemeToggled, [this, &side, in] {
+        in->toggleScheme();
+        sayToggled(side, DwellTarget::Kind::SchemeToggle);
+    });
     QObject::connect(&w, &KeyboardWindow::targetWanted, [&side] { side.target.focus(); });
     QObject::connect(&w, &KeyboardWindow::minimiseClicked, [this, &side] { minimise(side); });
     QObject::connect(&w, &KeyboardWindow::closeClicked, [this] { quit(); });
@@ -438,8 +444,49 @@ void KeyboardApp::applyScan() {
 }
 
 void KeyboardApp::setSpeech(ScanSpeech::Opener opener, std::function<bool()> screenReaderRunning) {
+    speechOpener_ = opener;
     speech_.setOpener(std::move(opener));
     screenReaderRunning_ = std::move(screenReaderRunning);
+}
+
+void KeyboardApp::screenReaderTurned(bool on) {
+    if (screenReaderOn_ == on) return;
+    screenReaderOn_ = on;
+    if (!on) toggleSpeech_.reset();
+    if (settings_.speak.has_value()) return;  // the user's choice holds
+    applySpeech();
+    refreshTrayChecks();
+}
+
+bool KeyboardApp::screenReaderOn() {
+    if (screenReaderOn_) return *screenReaderOn_;
+    return screenReaderRunning_ && screenReaderRunning_();
+}
+
+SpeechLanguage KeyboardApp::speechLanguage() const {
+    // A Cantonese set is read with a Cantonese voice.
+    const bool cantonese =
+        direct_ && direct_->model.phoneticAlphabet() == PhoneticAlphabet::Jyutping;
+    return cantonese ? SpeechLanguage::Cantonese : SpeechLanguage::Mandarin;
+}
+
+void KeyboardApp::sayToggled(KeyboardSide& side, DwellTarget::Kind toggle) {
+    if (closing_ || speech_.speaking()) return;  // auditory scanning says it with its next stop
+    const QString words =
+        spokenName(side.window, DwellTarget{toggle, 0, side.window.isComposition()});
+    if (readerSaysAnnouncements_ && announce(&side.window, words)) return;
+    if (!screenReaderOn()) return;
+    const SpeechLanguage language = speechLanguage();
+    if (toggleSpeech_ && toggleSpeechLanguage_ != language) toggleSpeech_.reset();
+    if (!toggleSpeech_ && speechOpener_) {
+        OpenedSpeech opened = speechOpener_(language);
+        if (!opened.speech)
+            std::fprintf(stderr, "qelvan: a toggle's state is not said: %s\n",
+                         qPrintable(opened.problem));
+        toggleSpeech_ = std::move(opened.speech);
+        toggleSpeechLanguage_ = language;
+    }
+    if (toggleSpeech_) toggleSpeech_->say(words);
 }
 
 void KeyboardApp::setSpeak(bool on) {
@@ -450,12 +497,8 @@ void KeyboardApp::setSpeak(bool on) {
 
 void KeyboardApp::applySpeech() {
     const bool scanning = settings_.scanMode != ScanMode::Off;
-    const bool on =
-        scanning && settings_.speak.value_or(screenReaderRunning_ && screenReaderRunning_());
-    // A Cantonese set is read with a Cantonese voice.
-    const bool cantonese =
-        direct_ && direct_->model.phoneticAlphabet() == PhoneticAlphabet::Jyutping;
-    speech_.setOn(on, cantonese ? SpeechLanguage::Cantonese : SpeechLanguage::Mandarin);
+    const bool on = scanning && settings_.speak.value_or(screenReaderOn());
+    speech_.setOn(on, speechLanguage());
 }
 
 QString KeyboardApp::stopWords(const ScanItem& item) {
@@ -584,10 +627,13 @@ void KeyboardApp::clickControl(DwellTarget target, Button button, bool down) {
             if (down && side->send) side->send->buttonDown(button);
             break;
         case DwellTarget::Kind::LevelToggle:
-            if (down) in.toggleLevel();
-            break;
         case DwellTarget::Kind::SchemeToggle:
-            if (down) in.toggleScheme();
+            if (!down) break;
+            if (target.kind == DwellTarget::Kind::LevelToggle)
+                in.toggleLevel();
+            else
+                in.toggleScheme();
+            sayToggled(*side, target.kind);
             break;
         case DwellTarget::Kind::Minimise:
             if (down) minimise(*side);

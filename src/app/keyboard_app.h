@@ -101,13 +101,18 @@ class KeyboardApp {
     // settings is taken while scanning is on.
     void setScan(ScanMode mode, int intervalMs);
     Scanner& scanner() { return scanner_; }
-    // Auditory scanning on or off (kept); unset, it is on while a screen reader runs when
-    // scanning starts.
+    // Auditory scanning on or off (kept); unset, it is on while scanning runs and a screen
+    // reader runs, following the reader as it turns on and off.
     void setSpeak(bool on);
     bool speaking() const { return speech_.speaking(); }
     // Where auditory scanning speaks, and how to tell whether a screen reader runs (before
     // start).
     void setSpeech(ScanSpeech::Opener opener, std::function<bool()> screenReaderRunning);
+    // The session's screen reader turned on or off.
+    void screenReaderTurned(bool on);
+    // Whether the screen reader says the toolkit's announcements; where not, a toggle's new
+    // state is said through the desktop's speech while a screen reader runs.
+    void setReaderSaysAnnouncements(bool says) { readerSaysAnnouncements_ = says; }
     // A switch press: a mouse button over a keyboard window, or the switch key.
     void switchPressed(Button button);
     // The tray icon with its menu, where the desktop has a tray.
@@ -158,6 +163,11 @@ class KeyboardApp {
     bool belongsToKeyboard(QObject* object);
     void applyScan();
     void applySpeech();
+    bool screenReaderOn();
+    SpeechLanguage speechLanguage() const;
+    // A toggle's new state, for a screen reader's user, who would not hear it otherwise: the
+    // toggle is not focused, and the pointer has not moved.
+    void sayToggled(KeyboardSide& side, DwellTarget::Kind toggle);
     // What auditory scanning says for the stop, on the window shown.
     QString stopWords(const ScanItem& item);
     void takeSwitchKey();
@@ -186,6 +196,12 @@ class KeyboardApp {
     DwellClicker dwell_;
     ScanSpeech speech_;
     std::function<bool()> screenReaderRunning_;
+    std::optional<bool> screenReaderOn_;  // as last turned; asked while never turned
+    ScanSpeech::Opener speechOpener_;
+    bool readerSaysAnnouncements_ = false;
+    // The desktop's speech for a toggle's new state, opened when first needed.
+    std::unique_ptr<Speech> toggleSpeech_;
+    SpeechLanguage toggleSpeechLanguage_ = SpeechLanguage::Mandarin;
     Scanner scanner_;
     ScanSwitches switches_;
     bool switchKeyTaken_ = false;

@@ -190,6 +190,7 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
                                  qelvan::reportTableError, settings, &settingsFile, stored);
     keyboard.setSpeech(qelvan::openSpeech, qelvan::screenReaderRunning);
     keyboard.useLearnedWords(qelvan::LearnedStore::defaultPath());
+    keyboard.setReaderSaysAnnouncements(qelvan::screenReaderSaysAnnouncements());
     if (!keyboard.start()) return 1;
     QTimer::singleShot(0, [&keyboard] { keyboard.showTrayIcon(); });
     // What this desktop does not let the keyboard do, told once in a box the user can close;
@@ -218,6 +219,8 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
         restart = true;
         keyboard.quitWhenNothingComposed();
     });
+    // Spoken scanning and a toggle's spoken state follow the screen reader as it comes and goes.
+    qelvan::followScreenReader(&app, [&keyboard](bool on) { keyboard.screenReaderTurned(on); });
     return app.exec();
 }
 

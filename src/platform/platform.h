@@ -29,5 +29,11 @@ std::unique_ptr<LoginStart> createLoginStart();
 void watchAssistiveTechnology(QObject* owner, std::function<void()> unreached);
 // Whether a screen reader runs in the session now.
 bool screenReaderRunning();
+// Calls turned with the new state each time the session's screen-reader switch turns on or
+// off, for as long as owner lasts.
+void followScreenReader(QObject* owner, std::function<void(bool)> turned);
+// Whether the screen readers here say the toolkit's announcements of a window without the
+// focus (Orca 48 does); where not, the keyboard says such words with the desktop's speech.
+bool screenReaderSaysAnnouncements();
 
 }  // namespace qelvan

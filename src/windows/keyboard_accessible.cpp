@@ -227,7 +227,12 @@ class ControlAccessible : public QAccessibleInterface,
         const ControlRef ref = placed().ref;
         return ref.kind == ControlRef::Kind::Single && ref.id() == ControlId::Title;
     }
-    QString name() const { return controlName(*window_, placed()); }
+    // An empty cell is called empty: a pointer there meets the cell (a screen reader reads it
+    // for the place in the table), which with no name would be read as a bare button.
+    QString name() const {
+        if (isCell() && placed().control->caption().isEmpty()) return QStringLiteral("空");
+        return controlName(*window_, placed());
+    }
     // The hover hint; a key's with its place on the keyboard, 1 to 121, after it; the title's:
     // what it shows.
     QString description() const {
@@ -584,6 +589,21 @@ void controlChecked(QWidget* surface, const ControlButton& control) {
         QAccessibleStateChangeEvent event(child, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+bool announce(QWidget* surface, const QString& words) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (!surface || words.isEmpty() || !QAccessible::isActive()) return false;
+    QAccessibleAnnouncementEvent event(surface, words);
+    // Said at once, cutting off what the reader was saying about the control before the click.
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+    QAccessible::updateAccessibility(&event);
+    return true;
+#else
+    (void)surface;
+    (void)words;
+    return false;
+#endif
 }
 
 void controlSelected(QWidget* surface, const ControlButton& control, bool selected) {

@@ -33,5 +33,8 @@ void controlNameChanged(QWidget* surface, const ControlButton& control);
 void controlSelected(QWidget* surface, const ControlButton& control, bool selected);
 // A toggle was switched: its new state, told to assistive technology when one listens.
 void controlChecked(QWidget* surface, const ControlButton& control);
+// Words for the screen reader to say in its own voice (an announcement), where the toolkit
+// has them (Qt 6.8) and a client listens; false where they were not given.
+bool announce(QWidget* surface, const QString& words);
 
 }  // namespace qelvan

@@ -17,6 +17,7 @@
                                         description changes were told in the next second
                                         ("changes: N"), and the cells' names then
   atspi_client.py where NAME            the middle of the control called NAME on the screen
+  atspi_client.py place I               the middle of cell I (0-41) on the screen, empty or not
   atspi_client.py at X Y                the name of what stands at X,Y on the screen, found
                                         as mouse review finds it: the window, then the
                                         innermost child at that point
@@ -174,11 +175,15 @@ def key_name(n):
     fail("no key %d" % n)
 
 
-def cell_name(index):
+def cell(index):
     buttons = [c for c in controls(keyboard_windows()[0])
                if c.get_role() == Atspi.Role.PUSH_BUTTON]
     cells = [c for c in buttons if not is_key(c) and not is_single(c.get_name())]
-    return cells[index].get_name()
+    return cells[index]
+
+
+def cell_name(index):
+    return cell(index).get_name()
 
 
 def selected(fifo):
@@ -302,6 +307,9 @@ if __name__ == "__main__":
         hover(int(sys.argv[2]), int(sys.argv[3]))
     elif command == "where":
         x, y, w, h = extents(find(sys.argv[2]))
+        print("%d %d" % (x + w // 2, y + h // 2))
+    elif command == "place":
+        x, y, w, h = extents(cell(int(sys.argv[2])))
         print("%d %d" % (x + w // 2, y + h // 2))
     elif command == "at":
         print(at_point(int(sys.argv[2]), int(sys.argv[3])))

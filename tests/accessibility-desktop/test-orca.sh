@@ -2,10 +2,11 @@
 # The keyboard with Orca itself, as a blind or low-vision mouse user meets it: the keyboard is
 # started first (as at login), the session's accessibility is turned on and Orca started later,
 # with no environment variable. Orca's mouse review must then speak what is under the pointer:
-# three keys, a cell, the level toggle (and its new name after a click), and Send on the
-# composition board. Orca's own debug log is the record of what was spoken; speech goes through
-# speech-dispatcher with espeak-ng, to no sound card. Prints the time from the pointer's arrival
-# to each utterance. Run it through tests/desktop/run-desktop.sh under dbus-run-session.
+# three keys, a cell, an empty cell (nothing, or "空": never a bare "push button"), the level
+# toggle and its new name after a click with the pointer left on it, and Send on the
+# composition board. The record is speech-dispatcher's: a module of the test's own writes down
+# every utterance, from any client, so Orca's speech and the keyboard's own count alike. Prints
+# the time from the pointer's arrival (or the click) to each utterance. Run it through tests/desktop/run-desktop.sh under dbus-run-session.
 #
 #   test-orca.sh QELVAN_BINARY TABLE_FOLDER
 set -u
@@ -21,6 +22,8 @@ mkdir -p "$HOME"
 . "$(dirname "$0")/../desktop/test-steps.sh"
 
 command -v orca >/dev/null || { echo "orca is not installed; skipping"; exit 77; }
+[ -x /usr/bin/speech-dispatcher ] && [ -x /usr/lib/speech-dispatcher-modules/sd_generic ] ||
+    { echo "speech-dispatcher is not installed; skipping"; exit 77; }
 python3() { /usr/bin/python3 "$@"; }
 python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
     { echo "gir1.2-atspi-2.0 and python3-gi are not installed; skipping"; exit 77; }
@@ -34,30 +37,7 @@ cat >"$work/orca/user-settings.conf" <<'EOF'
  "profiles": {"default": {"profile": ["Default", "default"], "enableMouseReview": true}},
  "pronunciations": {}, "keybindings": {}}
 EOF
-# speech-dispatcher, started by Orca, speaks with espeak-ng into libao's null output: a test
-# machine has no sound card, and with no output that takes the sound Orca waits for it.
-mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
-cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'EOF'
-AudioOutputMethod "libao"
-AddModule "espeak-ng" "sd_espeak-ng" "/etc/speech-dispatcher/modules/espeak-ng.conf"
-DefaultModule espeak-ng
-EOF
-echo "default_driver=null" >"$HOME/.libao"
-log="$work/orca.debug"
-# Orca writes its debug log through a buffered file: written a line at a time here, so that each
-# utterance is seen when it is made.
-cat >"$work/orca-line-buffered.py" <<'EOF'
-import builtins, runpy, sys
-log = sys.argv[1]
-plain = builtins.open
-def opened(file, mode="r", *args, **kwargs):
-    if file == log:
-        return plain(file, mode, buffering=1)
-    return plain(file, mode, *args, **kwargs)
-builtins.open = opened
-sys.argv = ["orca"] + sys.argv[2:]
-runpy.run_path("/usr/bin/orca", run_name="__main__")
-EOF
+. "$(dirname "$0")/speech-record.sh"
 
 # Orca and the speech server it started end with the test, whatever ends it: Orca refuses to
 # start while another Orca of the same user runs.
@@ -73,15 +53,15 @@ pids+=($!)
 xdotool search --sync --onlyvisible --classname '^qelvan$' >/dev/null
 settle 1
 
-step "accessibility turned on and Orca started"
+step "the session's screen-reader switch turned on and Orca started, as the desktop does"
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' >/dev/null ||
     fail "the accessibility bus did not start"
 pgrep -u "$(id -u)" -x orca >/dev/null && fail "another Orca of this user runs: Orca would refuse to start"
-/usr/bin/python3 "$work/orca-line-buffered.py" "$log" -u "$work/orca" --debug-file "$log" >"$work/orca.out" 2>&1 &
+orca -u "$work/orca" >"$work/orca.out" 2>&1 &
 orca_pid=$!
-for _ in $(seq 300); do grep -q "SPEECH OUTPUT: 'Screen reader on" "$log" 2>/dev/null && break; sleep 0.1; done
-grep -q "SPEECH OUTPUT: 'Screen reader on" "$log" || fail "Orca did not start speaking"
+for _ in $(seq 300); do [ -n "$(heard_since 0 'Screen reader on')" ] && break; sleep 0.1; done
+[ -n "$(heard_since 0 'Screen reader on')" ] || fail "Orca did not start speaking: $(cat "$work/orca.out")"
 # The keyboard is on the accessibility bus (it may have started itself again to get there).
 name=
 for _ in $(seq 20); do
@@ -90,26 +70,29 @@ for _ in $(seq 20); do
 done
 [ -n "$name" ] || fail "the keyboard never appeared on the accessibility bus"
 
-# Moves the pointer to X Y and waits up to 10 s for Orca to speak TEXT after the move; prints
-# the time from the move to the utterance.
-heard() {
-    local x=$1 y=$2 text=$3 what=$4 start lines at ms
-    lines=$(wc -l <"$log")
-    xdotool mousemove "$x" "$y"
-    start=$(date +%s.%N)
+# Waits up to 10 s for an utterance beginning with TEXT after the first N; prints the time
+# from START to it.
+heard_after() {
+    local n=$1 start=$2 text=$3 what=$4 at
     for _ in $(seq 100); do
-        at=$(tail -n +"$((lines + 1))" "$log" | grep -F "SPEECH OUTPUT: '$text" | head -n1 | cut -d' ' -f1)
+        at=$(heard_since "$n" "$text")
         [ -n "$at" ] && break
         sleep 0.1
     done
-    [ -n "$at" ] || fail "Orca did not say '$text' for $what: it said $(tail -n +"$((lines + 1))" "$log" | grep -F 'SPEECH OUTPUT' | cut -d' ' -f4- | paste -sd' ')"
-    ms=$(python3 -c "
-import datetime, sys
-start = float(sys.argv[1]); day = datetime.date.fromtimestamp(start)
-t = datetime.datetime.combine(day, datetime.time.fromisoformat(sys.argv[2])).timestamp()
-print(round((t - start) * 1000))" "$start" "$at")
-    echo "$what: '$text' after $ms ms"
+    [ -n "$at" ] || fail "'$text' was not said for $what: said '$(said_since "$n")'"
+    echo "$what: '$text' after $(python3 -c 'import sys; print(round((float(sys.argv[2]) - float(sys.argv[1])) * 1000))' "$start" "$at") ms"
 }
+# Moves the pointer to X Y and waits for TEXT to be said after the move (timed from just
+# before the move, so a few milliseconds of starting xdotool are in it).
+heard() {
+    local n start
+    n=$(said_count)
+    start=$(date +%s.%N)
+    xdotool mousemove "$1" "$2"
+    heard_after "$n" "$start" "$3" "$4"
+}
+# How often TEXT was said, as a whole utterance, after the first N.
+times_said() { tail -n +"$(($1 + 1))" "$said" | cut -d' ' -f2- | grep -cxF "$2"; }
 where() { python3 "$client" where "$1" || fail "no control called $1"; }
 away() { xdotool mousemove 1000 20; settle 0.5; }
 
@@ -123,15 +106,34 @@ cell=$(python3 "$client" cell 0)
 [ -n "$cell" ] || fail "cell 0 is empty after the hover"
 read -r cx cy < <(python3 "$client" where "$cell")
 heard "$cx" "$cy" "$cell" "cell 0"
+
+step "an empty cell: nothing, or its place called empty"
+name=$(python3 "$client" key 5)
+read -r kx ky < <(where "$name")
+heard "$kx" "$ky" "$name" "key 5"
+case $(python3 "$client" cell 41) in "" | 空) ;; *) fail "cell 41 is not empty after key 5" ;; esac
+read -r ex ey < <(python3 "$client" place 41)
+n=$(said_count)
+xdotool mousemove "$ex" "$ey"
+settle 3
+# Entered from a key, the grid's table is said first, as for any cell; then the cell.
+said_since "$n" | tr '|' '\n' | grep -v -e '^字格' -e '^table with' -e '^空' >/dev/null &&
+    fail "at an empty cell '$(said_since "$n")' was said"
+echo "empty cell 41: '$(said_since "$n")'"
 away
+
+step "the level toggle, and its new state after a click"
 read -r lx ly < <(where 一級)
 heard "$lx" "$ly" 一級 "the level toggle"
-# Clicked, the toggle tells its new name and state. Orca 43 speaks a change only of the object
-# with the focus, which the keyboard never takes; the toggle called by its new name is a new
-# object, which mouse review says when the pointer moves on it.
+# The pointer stays on the toggle: its new state is said all the same, once.
+n=$(said_count)
+start=$(date +%s.%N)
 xdotool click 1
+heard_after "$n" "$start" 二級 "the level toggle, clicked"
+settle 2
+[ "$(times_said "$n" 二級)" = 1 ] || fail "after the click '$(said_since "$n")' was said, not 二級 once"
 for _ in $(seq 50); do [ "$(python3 "$client" where 二級 2>/dev/null)" = "$lx $ly" ] && break; sleep 0.1; done
-heard "$((lx + 2))" "$ly" 二級 "the level toggle, clicked"
+heard "$((lx + 2))" "$ly" 二級 "the level toggle, clicked, the pointer moved on it"
 
 step "the composition board"
 read -r kx ky < <(where "$(python3 "$client" key 51)")

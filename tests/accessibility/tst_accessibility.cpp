@@ -100,7 +100,9 @@ TEST(Accessibility, EveryControlHasANameARoleAndItsPlaceOnTheScreen) {
         for (int c = 0; c < kCellCount; ++c) {
             QAccessibleInterface* cell = childOf(*w, w->cell(c));
             ASSERT_TRUE(cell) << c;
-            EXPECT_EQ(cell->text(QAccessible::Name), w->cell(c).caption()) << c;
+            // An empty cell is called empty, never a button without a name.
+            const QString caption = w->cell(c).caption();
+            EXPECT_EQ(cell->text(QAccessible::Name), caption.isEmpty() ? "空" : caption) << c;
             EXPECT_EQ(cell->rect().topLeft(), w->mapToGlobal(w->cell(c).pos())) << c;
         }
         EXPECT_EQ(childOf(*w, w->cell(0))->text(QAccessible::Name), "中");
@@ -229,7 +231,7 @@ TEST(Accessibility, TheCellsAreATableAndARenamedCellIsANewObject) {
     for (int c = 0; c < kCellCount; ++c) {
         QAccessibleInterface* cell = table->cellAt(c / 6, c % 6);
         const QString name = cell->text(QAccessible::Name);
-        EXPECT_EQ(name, w.cell(c).caption()) << c;
+        EXPECT_EQ(name, w.cell(c).caption().isEmpty() ? "空" : w.cell(c).caption()) << c;
         if (name == kept[std::size_t(c)].name) {
             EXPECT_EQ(QAccessible::uniqueId(cell), kept[std::size_t(c)].id) << c;
         } else {

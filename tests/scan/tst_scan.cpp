@@ -371,6 +371,94 @@ TEST_F(SpokenScan, OnWithAScreenReaderUnlessChosenAndClosedWhenOff) {
     EXPECT_TRUE(heard.closed);
 }
 
+// Unset, the speech follows the screen reader turned on or off while scanning runs (the
+// keyboard started before the reader, as at login); the user's choice holds either way.
+TEST_F(SpokenScan, FollowsTheScreenReaderTurnedOnAndOffUnlessChosen) {
+    struct Case {
+        std::optional<bool> speak;
+        bool readerAtStart;
+        bool turned;
+        bool speaks;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, true, true},
+        {std::nullopt, true, false, false},
+        {false, false, true, false},
+        {true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        TestKeyboard other;
+        Heard heardThere;
+        other.settings.scanMode = ScanMode::Step;
+        other.settings.speak = c.speak;
+        other.beforeStart = [&](KeyboardApp& app) {
+            app.setSpeech(
+                [&](SpeechLanguage) {
+                    return OpenedSpeech{std::make_unique<FakeSpeech>(&heardThere), {}};
+                },
+                [&] { return c.readerAtStart; });
+        };
+        ASSERT_TRUE(other.start());
+        other.app->screenReaderTurned(c.turned);
+        EXPECT_EQ(other.app->speaking(), c.speaks) << c.turned;
+        EXPECT_EQ(heardThere.opened > 0 && !heardThere.closed, c.speaks) << c.turned;
+        other.app->screenReaderTurned(c.turned);  // told twice: nothing more
+        EXPECT_EQ(heardThere.opened, c.speaks || c.readerAtStart ? 1 : 0) << c.turned;
+    }
+    // Not scanning, the reader coming on opens no speech for the scan.
+    TestKeyboard idle;
+    Heard heardIdle;
+    idle.beforeStart = [&](KeyboardApp& app) {
+        app.setSpeech(
+            [&](SpeechLanguage) {
+                return OpenedSpeech{std::make_unique<FakeSpeech>(&heardIdle), {}};
+            },
+            [] { return false; });
+    };
+    ASSERT_TRUE(idle.start());
+    idle.app->screenReaderTurned(true);
+    EXPECT_FALSE(idle.app->speaking());
+    EXPECT_EQ(heardIdle.opened, 0);
+}
+
+// A toggle's new state is said when it is clicked, while a screen reader runs and only then;
+// while auditory scanning speaks, the scan says it with its next stop, and nothing else does.
+TEST_F(SpokenScan, AToggleClickedIsSaidOnceWhileAScreenReaderRuns) {
+    TestKeyboard other;
+    Heard heardThere;
+    bool reader = false;
+    other.beforeStart = [&](KeyboardApp& app) {
+        app.setSpeech(
+            [&](SpeechLanguage) {
+                return OpenedSpeech{std::make_unique<FakeSpeech>(&heardThere), {}};
+            },
+            [&] { return reader; });
+    };
+    ASSERT_TRUE(other.start());
+    KeyboardWindow& d = other.direct();
+    ControlButton& level = d.controlOf({Kind::LevelToggle, 0, false});
+    ControlButton& scheme = d.controlOf({Kind::SchemeToggle, 0, false});
+    click(level, Qt::LeftButton);
+    EXPECT_EQ(heardThere.opened, 0);  // no screen reader: no speech at all
+    reader = true;                    // a reader that was on before the keyboard
+    click(level, Qt::LeftButton);
+    click(scheme, Qt::LeftButton);
+    EXPECT_EQ(heardThere.said, (QStringList{"一級", "拼音"}));
+    other.app->screenReaderTurned(false);
+    EXPECT_TRUE(heardThere.closed);
+    click(level, Qt::LeftButton);
+    EXPECT_EQ(heardThere.said.size(), 2);
+
+    readerRunning = true;
+    startSpoken(std::nullopt);
+    choose(scanItems({ScanLevel::Home}, kb.model(w()))[5].highlight);  // the edit row
+    said();
+    choose({{Kind::LevelToggle, 0, false}});
+    const QStringList spoken = said();
+    EXPECT_EQ(spoken.last(), "二級，字格");
+    EXPECT_FALSE(spoken.contains("二級"));
+}
+
 TEST_F(SpokenScan, WithoutSpeechTheScanGoesOn) {
     speechThere = false;
     startSpoken(true);
