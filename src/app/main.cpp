@@ -178,6 +178,9 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
     if (parsed.options->scanIntervalMs) settings.scanIntervalMs = *parsed.options->scanIntervalMs;
     if (parsed.options->scanKey) settings.scanKey = *parsed.options->scanKey;
     if (parsed.options->speak) settings.speak = *parsed.options->speak;
+    // A session can turn learning off for every start in it (the desktop tests do, to check
+    // the tables' own grid); the command line still wins.
+    if (qEnvironmentVariable("QELVAN_LEARNING") == QStringLiteral("off")) settings.learning = false;
     if (parsed.options->learning) settings.learning = *parsed.options->learning;
 
     // The table set likewise: --tables, else the one last chosen in the tray menu.

@@ -10,6 +10,9 @@
 # SKIP_RETURN_CODE) when Xvfb or openbox is not installed, or 1 when the desktop does not start.
 # Nested use is fine: each call gets its own display.
 set -u
+# The tests check the grid of the tables themselves: the keyboard learns nothing in these
+# sessions (the learning test turns it on for its own start).
+export QELVAN_LEARNING=off
 
 skip() { echo "run-desktop: $1 is not installed; skipping (tools/install-deps.sh installs it)" >&2; exit 77; }
 command -v Xvfb >/dev/null || skip Xvfb

@@ -15,6 +15,9 @@
 # argument in the shell. Exits with the command's status, 77 (ctest's SKIP_RETURN_CODE) when
 # gnome-shell, IBus, XWayland or the engine is not installed, 1 when the session does not start.
 set -u
+# The tests check the grid of the tables themselves: the keyboard learns nothing in these
+# sessions (the learning test turns it on for its own start).
+export QELVAN_LEARNING=off
 
 engine=
 if [ "${1:-}" = --ibus-engine ]; then

@@ -23,6 +23,9 @@
 # when kwin_wayland, IBus, its Wayland frontend, XWayland or the engine is not installed, 1 when the
 # session does not start.
 set -u
+# The tests check the grid of the tables themselves: the keyboard learns nothing in these
+# sessions (the learning test turns it on for its own start).
+export QELVAN_LEARNING=off
 
 fcitx5_addon=
 if [ "${1:-}" = --fcitx5 ]; then

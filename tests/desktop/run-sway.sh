@@ -18,6 +18,9 @@
 # 77 when fcitx5 or fcitx5-chewing is not installed. With --outputs sway has N headless outputs
 # (HEADLESS-1 ... HEADLESS-N, laid out side by side until COMMAND arranges them with swaymsg).
 set -u
+# The tests check the grid of the tables themselves: the keyboard learns nothing in these
+# sessions (the learning test turns it on for its own start).
+export QELVAN_LEARNING=off
 
 compositor=sway
 fcitx5_addon=

@@ -23,7 +23,7 @@ yad --entry --title=target --width=400 >"$work/target.out" 2>/dev/null &
 pids+=($!)
 yad=$(xdotool search --sync --name '^target$' | head -n1)
 xdotool windowactivate --sync "$yad"
-(exec "$qelvan" --tables "$tables") >"$work/qelvan.log" 2>&1 &
+(exec "$qelvan" --learning on --tables "$tables") >"$work/qelvan.log" 2>&1 &
 pids+=($!)
 xdotool search --sync --onlyvisible --classname '^qelvan$' >/dev/null
 settle 0.5

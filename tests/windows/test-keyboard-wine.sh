@@ -10,6 +10,8 @@
 # window manager (HKCU\Software\Wine\X11 Driver: Managed=N, as tools/windows/test-windows.sh
 # sets up), and xdotool. Screenshots go to $QELVAN_SHOTS when it is set.
 set -u
+# The test checks the grid of the tables themselves: the keyboard learns nothing here.
+export QELVAN_LEARNING=off
 qelvan=$(realpath "$1")
 target=$(realpath "$2")
 tables=$(realpath "$3")

@@ -21,6 +21,8 @@ qt=${QELVAN_QT_MINGW:-/opt/qt6-mingw}
 
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
+# The tests check the grid of the tables themselves: the keyboard learns nothing here.
+export QELVAN_LEARNING=off
 # No .NET or Gecko installer prompts, and no menu entries on this machine for the Windows Start
 # menu shortcuts of the installer's test.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
