@@ -6,8 +6,8 @@
 // Each SEQUENCE, then with --stdin each line of standard input, is one send(); after each the
 // driver waits until the text is handed over and prints "sent TARGET" (what took the last
 // hand-over: "fake" when nothing that takes text had the focus, else the input context; empty
-// when XTest typed). With --burst the sends follow each
-// other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
+// when XTest typed); while it waits for a line its event loop runs. With --burst the sends follow
+// each other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
 // last. With --compositor the edit keys go through the compositor's own route as the keyboard
 // sends them (the driver prints "compositor input", or "no compositor input: WHY" with what the
 // keyboard would tell the user, first, and "at MS"
@@ -17,10 +17,12 @@
 // an X11 window). Exit status: 0 when all went out, 2 at a malformed sequence, 1 when IBus cannot
 // be used or a send did not finish.
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTextStream>
 #include <QThread>
 #include <cstdio>
 
@@ -33,7 +35,30 @@ using namespace qelvan;
 
 namespace {
 constexpr qint64 kLingerMs = 500;
+
+// The next line of standard input, the event loop running while it waits (the route then
+// hears of IBus going and coming back, and the clipboard answers other applications, as in
+// the keyboard); false at the end of the input.
+bool readLineServingEvents(QString* line) {
+    QByteArray bytes;
+    for (;;) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (poll(&in, 1, 10) <= 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            continue;
+        }
+        char c = 0;
+        if (read(STDIN_FILENO, &c, 1) != 1) {
+            *line = QString::fromUtf8(bytes);
+            return !bytes.isEmpty();
+        }
+        if (c == '\n') break;
+        bytes += c;
+    }
+    *line = QString::fromUtf8(bytes);
+    return true;
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -122,9 +147,8 @@ int main(int argc, char** argv) {
         if (int status = send(arg)) return status;
     }
     if (fromStdin) {
-        QTextStream in(stdin);
         QString line;
-        while (in.readLineInto(&line))
+        while (readLineServingEvents(&line))
             if (int status = send(line)) return status;
     }
     if (burst) {
