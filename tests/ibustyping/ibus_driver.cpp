@@ -26,6 +26,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "../support/stdin_lines.h"
 #include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
@@ -35,29 +36,6 @@ using namespace qelvan;
 
 namespace {
 constexpr qint64 kLingerMs = 500;
-
-// The next line of standard input, the event loop running while it waits (the route then
-// hears of IBus going and coming back, and the clipboard answers other applications, as in
-// the keyboard); false at the end of the input.
-bool readLineServingEvents(QString* line) {
-    QByteArray bytes;
-    for (;;) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (poll(&in, 1, 10) <= 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            continue;
-        }
-        char c = 0;
-        if (read(STDIN_FILENO, &c, 1) != 1) {
-            *line = QString::fromUtf8(bytes);
-            return !bytes.isEmpty();
-        }
-        if (c == '\n') break;
-        bytes += c;
-    }
-    *line = QString::fromUtf8(bytes);
-    return true;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +126,7 @@ int main(int argc, char** argv) {
     }
     if (fromStdin) {
         QString line;
-        while (readLineServingEvents(&line))
+        while (test::readLineServingEvents(&line))
             if (int status = send(line)) return status;
     }
     if (burst) {
