@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <iterator>
 
 namespace qelvan::fcitx5 {
 
@@ -73,12 +74,10 @@ const char kNoAnswerNotice[] =
     "on the clipboard. If what you pick next does not arrive either, log in again.";
 
 const char kGoneNotice[] =
-    "fcitx5 沒有在執行，Qelvan 輸入的字沒有送達，已放在剪貼簿上。請重新登入"
-    "（KDE Plasma 上也可以在「系統設定 → 虛擬鍵盤」再選一次 Fcitx 5）；"
+    "fcitx5 沒有在執行，Qelvan 輸入的字沒有送達，已放在剪貼簿上。請重新登入；"
     "fcitx5 回來後 Qelvan 會自動經由它輸入。\n\n"
     "fcitx5 is not running, so what Qelvan typed did not arrive; it is on the clipboard. Log in "
-    "again (on KDE Plasma you may also choose Fcitx 5 again in System Settings → Virtual "
-    "Keyboard); once fcitx5 is back Qelvan types through it by itself.";
+    "again; once fcitx5 is back Qelvan types through it by itself.";
 
 const char kNoFieldSinceStartNotice[] =
     "fcitx5 重新啟動了，但還沒有文字欄位連上它，Qelvan 輸入的字沒有送達，已放在剪貼簿上。"
@@ -88,12 +87,6 @@ const char kNoFieldSinceStartNotice[] =
     "did not arrive; it is on the clipboard. Click into another window and back into the text "
     "field. On KDE Plasma a fcitx5 started by hand (fcitx5 -r) is not the desktop's input "
     "method, and no field gets its text: log in again.";
-
-const char* noticeOf(int kind) {
-    static const char* const notices[] = {kNothingTakesTextNotice, kNoAnswerNotice, kGoneNotice,
-                                          kNoFieldSinceStartNotice};
-    return notices[kind];
-}
 
 QDBusMessage callTo(const QString& method) {
     QDBusMessage message = QDBusMessage::createMethodCall(
@@ -286,7 +279,10 @@ void Fcitx5Route::drop(const Item& item, Trouble kind) {
 
 void Fcitx5Route::notice(Trouble kind) {
     if (!told_.insert(kind).second) return;
-    const QString text = QString::fromUtf8(noticeOf(int(kind)));
+    const char* notices[] = {kNothingTakesTextNotice, kNoAnswerNotice, kGoneNotice,
+                             kNoFieldSinceStartNotice};
+    static_assert(std::size(notices) == std::size_t(Trouble::NoFieldSinceStart) + 1);
+    const QString text = QString::fromUtf8(notices[std::size_t(kind)]);
     qWarning("qelvan: %s", qPrintable(text.section(QStringLiteral("\n\n"), 1)));
     if (onNotice) onNotice(text);
 }

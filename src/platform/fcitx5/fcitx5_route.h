@@ -68,6 +68,7 @@ class Fcitx5Route : public QObject {
         unsigned keycode = 0;  // X key code
         unsigned states = 0;
     };
+    // In the order of their notices (fcitx5_route.cpp).
     enum class Trouble {
         NothingTakesText,   // no input context of fcitx5 had the focus
         NoAnswer,           // fcitx5 runs but did not answer
