@@ -6,7 +6,7 @@
 # pick made at that moment waits for it and arrives, as do the picks after it. fcitx5 started
 # again by hand (fcitx5 -r): it is not KWin's input method, no field has it, and the picks are
 # kept on the clipboard, all of them, with one notice naming that cause (not "click into the
-# field first").
+# field first"); or, where fcitx5 -r cannot replace KWin's fcitx5, the picks arrive.
 set -u
 driver=$1
 gtk4_entry=$2
@@ -89,7 +89,9 @@ pick 字
 [ "$(field_becomes 中文字)" = 中文字 ] && pass "fcitx5 killed: the next pick arrived too" ||
     fail "fcitx5 killed, the next pick: the field holds '$(field_text)', want 中文字"
 
-# fcitx5 -r: the new fcitx5 is not KWin's input method; nothing reaches the field.
+# fcitx5 -r: where it replaces KWin's fcitx5 (fcitx5 5.0 on Debian 12), the new one is not
+# KWin's input method and nothing reaches the field; where it does not (fcitx5 5.1 on Debian
+# 13 cannot take the name from KWin's), KWin's fcitx5 stays and picks go on.
 before=$(session_fcitx5)
 fcitx5 -r -d >"$work/fcitx5-r.log" 2>&1
 # The new fcitx5 in place, with the addon answering.
@@ -99,15 +101,20 @@ replaced() {
             --method io.github.qelvan.Fcitx5Send1.FocusedFrontend >/dev/null 2>&1
 }
 for _ in $(seq 100); do replaced && break; sleep 0.1; done
-replaced || fail "fcitx5 -r did not start a fcitx5 with the addon: $(cat "$work/fcitx5-r.log")"
 pick 天
 pick 地
-[ "$(field_text)" = 中文字 ] && [ "$(clipboard)" = 天地 ] &&
+if ! replaced; then
+    [ "$(field_becomes 中文字天地)" = 中文字天地 ] && ! grep -q '^notice:' "$work/driver.err" &&
+        pass "fcitx5 -r left KWin's fcitx5 in place ($(grep -c 'another fcitx' "$work/fcitx5-r.log") refusal): the picks arrived" ||
+        fail "fcitx5 -r left KWin's fcitx5 in place, but the field holds '$(field_text)', the clipboard '$(clipboard)'; the driver said: $(tr '\n' ' ' <"$work/driver.err")"
+elif [ "$(field_text)" = 中文字 ] && [ "$(clipboard)" = 天地 ] &&
     [ "$(told 'fcitx5 started again, but no text field has reconnected')" = 1 ] &&
     grep -q '^notice: .*fcitx5 -r.*log in again' "$work/driver.err" &&
-    [ "$(told 'The application in front took no text')" = 0 ] &&
-    pass "after fcitx5 -r: both picks are on the clipboard, told once that this fcitx5 is not KWin's input method" ||
+    [ "$(told 'The application in front took no text')" = 0 ]; then
+    pass "after fcitx5 -r: both picks are on the clipboard, told once that this fcitx5 is not KWin's input method"
+else
     fail "after fcitx5 -r: the field holds '$(field_text)', the clipboard '$(clipboard)'; the driver said: $(tr '\n' ' ' <"$work/driver.err")"
+fi
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

@@ -51,6 +51,7 @@ click_into() {
 # What the notices advise: into another window, and back into the field.
 away_and_back() {
     click_into other
+    wait_focused other || fail "a click into the other window did not focus it"
     click_into field
     wait_focused field || fail "the field did not get the focus back"
 }
@@ -72,9 +73,15 @@ wait_ibus() {
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" other >/dev/null 2>&1 &
 pids+=($!)
 wait_focused other || { fail "the other window never got the focus"; exit 1; }
+# Apart from the field's window, so that a click into it reaches it (GNOME 48 opens both at
+# one place).
+eval_js "global.get_window_actors().map(a => a.meta_window).find(w => w.title == 'other')
+    .move_frame(true, 700, 450); 1" >/dev/null
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" field >/dev/null 2>"$work/field.err" &
 pids+=($!)
 wait_focused field || { fail "the field never got the focus"; exit 1; }
+eval_js "global.get_window_actors().map(a => a.meta_window).find(w => w.title == 'field')
+    .move_frame(true, 100, 100); 1" >/dev/null
 sleep 0.5
 
 # One driver for the whole test, fed a line at a time: the route lives through the restarts.
