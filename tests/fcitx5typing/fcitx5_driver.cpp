@@ -2,7 +2,7 @@
 // key sequences through the fcitx5 route, for the fcitx5 tests.
 //
 //   qelvan_fcitx5_driver --probe
-//   qelvan_fcitx5_driver [--stdin] [--burst] [SEQUENCE...]
+//   qelvan_fcitx5_driver [--stdin] [--burst] [--go-on] [SEQUENCE...]
 //
 // --probe prints "not-running", "no-addon" or "ready" (what the keyboard's route choice
 // sees) and needs no display. Otherwise the driver types when fcitx5 is ready: each SEQUENCE,
@@ -11,14 +11,15 @@
 // the keyboard's do, and it waits only after the last. The sender types into an X11
 // application in front over XTest, as the keyboard does. Exit status: 0 when all went out, 2
 // at a malformed sequence, 1 when fcitx5 cannot be used, a send was not answered or fcitx5
-// told of trouble (the notice is printed).
+// told of trouble (the notice is printed; with --go-on the driver goes on after it). While it
+// waits for a line of standard input its event loop runs.
 
 #include <QDBusConnection>
 #include <QGuiApplication>
-#include <QTextStream>
 #include <cstdio>
 #include <cstring>
 
+#include "../support/stdin_lines.h"
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
 #include "platform/x11/x11_backend.h"
@@ -61,10 +62,11 @@ int main(int argc, char** argv) {
     };
     auto sender = fcitx5::createFcitx5KeystrokeSender(route);
     bool burst = false;
+    const bool goOn = app.arguments().contains(QStringLiteral("--go-on"));
     auto send = [&](const QString& sequence) {
         if (!sender->send(sequence)) return 2;
         if (burst) return 0;
-        if (!route->waitUntilIdle(std::chrono::seconds(5)) || troubled) return 1;
+        if (!route->waitUntilIdle(std::chrono::seconds(10)) || (troubled && !goOn)) return 1;
         std::printf("sent\n");
         std::fflush(stdout);
         return 0;
@@ -75,14 +77,14 @@ int main(int argc, char** argv) {
             fromStdin = true;
         } else if (arg == QLatin1String("--burst")) {
             burst = true;
+        } else if (arg == QLatin1String("--go-on")) {
         } else if (int status = send(arg)) {
             return status;
         }
     }
     if (fromStdin) {
-        QTextStream in(stdin);
         QString line;
-        while (in.readLineInto(&line))
+        while (test::readLineServingEvents(&line))
             if (int status = send(line)) return status;
     }
     if (burst) {

@@ -6,8 +6,8 @@
 // Each SEQUENCE, then with --stdin each line of standard input, is one send(); after each the
 // driver waits until the text is handed over and prints "sent TARGET" (what took the last
 // hand-over: "fake" when nothing that takes text had the focus, else the input context; empty
-// when XTest typed). With --burst the sends follow each
-// other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
+// when XTest typed); while it waits for a line its event loop runs. With --burst the sends follow
+// each other at once, as the keyboard's do, and the driver waits (and prints "sent") only after the
 // last. With --compositor the edit keys go through the compositor's own route as the keyboard
 // sends them (the driver prints "compositor input", or "no compositor input: WHY" with what the
 // keyboard would tell the user, first, and "at MS"
@@ -17,13 +17,16 @@
 // an X11 window). Exit status: 0 when all went out, 2 at a malformed sequence, 1 when IBus cannot
 // be used or a send did not finish.
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTextStream>
 #include <QThread>
 #include <cstdio>
 
+#include "../support/stdin_lines.h"
 #include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
@@ -33,7 +36,7 @@ using namespace qelvan;
 
 namespace {
 constexpr qint64 kLingerMs = 500;
-}
+}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -122,9 +125,8 @@ int main(int argc, char** argv) {
         if (int status = send(arg)) return status;
     }
     if (fromStdin) {
-        QTextStream in(stdin);
         QString line;
-        while (in.readLineInto(&line))
+        while (test::readLineServingEvents(&line))
             if (int status = send(line)) return status;
     }
     if (burst) {

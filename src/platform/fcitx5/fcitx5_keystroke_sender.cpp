@@ -7,12 +7,14 @@
 // read by the user's engine as typed keys); anything else (an application that takes no
 // input-method text, as Qt 6.4's on sway, or an X11 one) through the virtual keyboard. Ctrl+V of
 // text this program put on the clipboard is committed as that text, whole: the native application
-// may not see an X11 client's clipboard, and a commit needs no key.
+// may not see an X11 client's clipboard, and a commit needs no key. Text fcitx5 could not hand
+// over is kept on the clipboard.
 
 #include <functional>
 
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
+#include "platform/wayland/keep_on_clipboard.h"
 #include "platform/wayland/own_paste.h"
 #include "platform/x11/x11_backend.h"
 
@@ -29,7 +31,9 @@ class Fcitx5KeystrokeSender : public KeystrokeSender {
                           std::function<bool()> otherTakes)
         : route_(std::move(route)),
           makeOther_(std::move(makeOther)),
-          otherTakes_(std::move(otherTakes)) {}
+          otherTakes_(std::move(otherTakes)) {
+        route_->onKeep = keepOnClipboard;
+    }
 
     bool send(QStringView sequence) override {
         if (otherTakes_()) {

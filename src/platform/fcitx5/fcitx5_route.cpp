@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <iterator>
 
 namespace qelvan::fcitx5 {
 
@@ -53,16 +54,39 @@ unsigned statesOf(unsigned modifiers) {
     return states;
 }
 
+// How long queued text waits for fcitx5's name to come back: KWin starts its input method
+// again within a tenth of a second when it ends.
+constexpr int kComeBackMs = 3000;
+// How often a send fcitx5 was not there for is tried again meanwhile.
+constexpr int kRetryMs = 100;
+
 const char kNothingTakesTextNotice[] =
-    "目前的應用程式沒有從 fcitx5 接受文字，Qelvan 輸入的字沒有送達。"
+    "目前的應用程式沒有從 fcitx5 接受文字，Qelvan 輸入的字沒有送達，已放在剪貼簿上。"
     "請先點一下要輸入的文字欄位；KDE Plasma 上請在「系統設定 → 虛擬鍵盤」選擇 Fcitx 5。\n\n"
-    "The application in front took no text from fcitx5, so what Qelvan typed did not arrive. "
-    "Click into the text field first; on KDE Plasma choose Fcitx 5 in System Settings → "
-    "Virtual Keyboard.";
+    "The application in front took no text from fcitx5, so what Qelvan typed did not arrive; "
+    "it is on the clipboard. Click into the text field first; on KDE Plasma choose Fcitx 5 in "
+    "System Settings → Virtual Keyboard.";
 
 const char kNoAnswerNotice[] =
-    "fcitx5 沒有回應，Qelvan 輸入的字沒有送達。請重新啟動 fcitx5（fcitx5 -r）。\n\n"
-    "fcitx5 did not answer, so what Qelvan typed did not arrive. Restart fcitx5 (fcitx5 -r).";
+    "fcitx5 沒有回應（也許剛結束），Qelvan 輸入的字沒有送達，已放在剪貼簿上。"
+    "如果之後的字也送不到，請重新登入。\n\n"
+    "fcitx5 did not answer (it may have just ended), so what Qelvan typed did not arrive; it is "
+    "on the clipboard. If what you pick next does not arrive either, log in again.";
+
+const char kGoneNotice[] =
+    "fcitx5 沒有在執行，Qelvan 輸入的字沒有送達，已放在剪貼簿上。請重新登入；"
+    "fcitx5 回來後 Qelvan 會自動經由它輸入。\n\n"
+    "fcitx5 is not running, so what Qelvan typed did not arrive; it is on the clipboard. Log in "
+    "again; once fcitx5 is back Qelvan types through it by itself.";
+
+const char kNoFieldSinceStartNotice[] =
+    "fcitx5 重新啟動了，但還沒有文字欄位連上它，Qelvan 輸入的字沒有送達，已放在剪貼簿上。"
+    "請在另一個視窗點一下，再點回文字欄位。KDE Plasma 上手動啟動的 fcitx5（fcitx5 -r）"
+    "不是桌面的輸入法，欄位收不到它的字：請重新登入。\n\n"
+    "fcitx5 started again, but no text field has reconnected to it yet, so what Qelvan typed "
+    "did not arrive; it is on the clipboard. Click into another window and back into the text "
+    "field. On KDE Plasma a fcitx5 started by hand (fcitx5 -r) is not the desktop's input "
+    "method, and no field gets its text: log in again.";
 
 QDBusMessage callTo(const QString& method) {
     QDBusMessage message = QDBusMessage::createMethodCall(
@@ -85,7 +109,44 @@ Fcitx5State probeFcitx5(const QDBusConnection& bus) {
     return reply.type() == QDBusMessage::ReplyMessage ? Fcitx5State::Ready : Fcitx5State::NoAddon;
 }
 
-Fcitx5Route::Fcitx5Route(QDBusConnection bus) : bus_(std::move(bus)) {}
+Fcitx5Route::Fcitx5Route(QDBusConnection bus)
+    : bus_(std::move(bus)),
+      watcher_(QLatin1String(kService), bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+    connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                ownerChanged(newOwner);
+            });
+    if (bus_.interface()) owner_ = bus_.interface()->serviceOwner(QLatin1String(kService));
+    comeBack_ = new QTimer(this);
+    comeBack_->setSingleShot(true);
+    comeBack_->setInterval(kComeBackMs);
+    connect(comeBack_, &QTimer::timeout, this, [this] { comeBackLate(); });
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    retry_->setInterval(kRetryMs);
+    connect(retry_, &QTimer::timeout, this, [this] { handOver(); });
+}
+
+void Fcitx5Route::ownerChanged(const QString& newOwner) {
+    owner_ = newOwner;
+    ++ownerChanges_;
+    running_ = !newOwner.isEmpty();
+    qWarning(running_ ? "qelvan: fcitx5 is back" : "qelvan: fcitx5 has gone");
+    if (!running_) return;
+    restarted_ = true;
+    handOver();
+}
+
+void Fcitx5Route::comeBackLate() {
+    // Nothing was taken since the queue began to wait.
+    const Trouble kind = !running_    ? Trouble::Gone
+                         : restarted_ ? Trouble::NoFieldSinceStart
+                                      : Trouble::NoAnswer;
+    while (!queue_.empty()) {
+        drop(queue_.front(), kind);
+        queue_.pop_front();
+    }
+}
 
 QString Fcitx5Route::focusedFrontend() {
     const QDBusMessage reply =
@@ -127,6 +188,10 @@ void Fcitx5Route::type(const std::vector<KeyAction>& actions) {
 }
 
 void Fcitx5Route::handOver() {
+    if (!running_ || retry_->isActive()) {
+        if (!queue_.empty() && !comeBack_->isActive()) comeBack_->start();
+        return;
+    }
     while (!queue_.empty() && !settling_ && inFlight_ < kMaxInFlight) {
         const Item item = queue_.front();
         if (!item.text.isEmpty()) {
@@ -144,43 +209,87 @@ void Fcitx5Route::handOver() {
             }
         }
         queue_.pop_front();
-        if (!item.text.isEmpty()) {
-            call(QStringLiteral("CommitString"), {item.text});
-        } else {
-            call(QStringLiteral("ForwardKey"), {item.keysym, item.keycode, item.states});
-            lastKey_ = std::chrono::steady_clock::now();
-        }
+        requeued_ = 0;
+        call(item);
+        if (item.text.isEmpty()) lastKey_ = std::chrono::steady_clock::now();
     }
 }
 
-void Fcitx5Route::call(const QString& method, const QVariantList& arguments) {
-    QDBusMessage message = callTo(method);
-    message.setArguments(arguments);
+void Fcitx5Route::call(const Item& item) {
+    QDBusMessage message =
+        callTo(item.text.isEmpty() ? QStringLiteral("ForwardKey") : QStringLiteral("CommitString"));
+    if (item.text.isEmpty())
+        message.setArguments({item.keysym, item.keycode, item.states});
+    else
+        message.setArguments({item.text});
     ++inFlight_;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        const QDBusPendingReply<bool> reply = *w;
-        w->deleteLater();
-        if (reply.isError())
-            qWarning("qelvan: fcitx5's addon: %s", qPrintable(reply.error().message()));
-        answered(reply.isValid() && reply.value(), reply.isError());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, item, changes = ownerChanges_](QDBusPendingCallWatcher* w) {
+                const QDBusPendingReply<bool> reply = *w;
+                w->deleteLater();
+                // Sent while fcitx5 had just ended (or ended with the call unanswered), or had
+                // started but not yet loaded the addon: the item waits for it.
+                const QDBusError& error = reply.error();
+                const bool notThere =
+                    reply.isError() &&
+                    (error.type() == QDBusError::ServiceUnknown ||
+                     error.type() == QDBusError::UnknownObject ||
+                     error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+                     (error.type() == QDBusError::NoReply && fcitx5Replaced(changes)));
+                if (reply.isError() && !notThere)
+                    qWarning("qelvan: fcitx5's addon: %s", qPrintable(reply.error().message()));
+                answered(item, reply.isValid() && reply.value(), reply.isError(), notThere);
+            });
 }
 
-void Fcitx5Route::answered(bool taken, bool failed) {
+bool Fcitx5Route::fcitx5Replaced(unsigned changesAtSend) {
+    // The bus tells of the owner's end after its unanswered calls: ask it.
+    if (changesAtSend != ownerChanges_) return true;
+    const QString now =
+        bus_.interface() ? bus_.interface()->serviceOwner(QLatin1String(kService)).value() : owner_;
+    return now != owner_;
+}
+
+void Fcitx5Route::answered(const Item& item, bool taken, bool failed, bool notThere) {
     --inFlight_;
-    if (failed) {
-        notice(Trouble::NoAnswer);
+    // A fcitx5 just started gives the field the focus a moment after (KWin, which starts it
+    // again when it dies): the item waits for that too, as long as the queue may wait.
+    const bool retry = notThere || (!failed && !taken && restarted_);
+    if (!retry) comeBack_->stop();
+    if (retry) {
+        // Back at the front, after those put back before it: the order stays the sending's.
+        queue_.insert(queue_.begin() + requeued_++, item);
+        retry_->start();
+    } else if (failed) {
+        drop(item, Trouble::NoAnswer);
     } else if (!taken) {
-        notice(Trouble::NothingTakesText);
+        drop(item, Trouble::NothingTakesText);
+    } else if (!item.text.isEmpty()) {
+        // Arrived: what passes once fcitx5 works again is told again at the next outage.
+        restarted_ = false;
+        kept_.clear();
+        for (Trouble kind : {Trouble::NoAnswer, Trouble::Gone, Trouble::NoFieldSinceStart})
+            told_.erase(kind);
     }
     handOver();
 }
 
+void Fcitx5Route::drop(const Item& item, Trouble kind) {
+    if (!item.text.isEmpty()) {
+        kept_ += item.text;
+        qWarning("qelvan: kept on the clipboard, not typed: %s", qPrintable(item.text));
+        if (onKeep) onKeep(kept_);
+    }
+    notice(kind);
+}
+
 void Fcitx5Route::notice(Trouble kind) {
     if (!told_.insert(kind).second) return;
-    const QString text =
-        QString::fromUtf8(kind == Trouble::NoAnswer ? kNoAnswerNotice : kNothingTakesTextNotice);
+    const char* notices[] = {kNothingTakesTextNotice, kNoAnswerNotice, kGoneNotice,
+                             kNoFieldSinceStartNotice};
+    static_assert(std::size(notices) == std::size_t(Trouble::NoFieldSinceStart) + 1);
+    const QString text = QString::fromUtf8(notices[std::size_t(kind)]);
     qWarning("qelvan: %s", qPrintable(text.section(QStringLiteral("\n\n"), 1)));
     if (onNotice) onNotice(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/key_sequence.h"
+
+class QTimer;
 
 namespace qelvan::fcitx5 {
 
@@ -27,7 +30,10 @@ Fcitx5State probeFcitx5(const QDBusConnection& bus);
 // (src/platform/fcitx5/addon): text is committed and keys forwarded by the user's own fcitx5,
 // whose input method and composition stay as they are. The calls are asynchronous, in order
 // on one connection, a few on their way at once; text after a key waits a moment so that the
-// application handles the key first. Every call forbids starting fcitx5. Used from the main thread.
+// application handles the key first. Every call forbids starting fcitx5. When fcitx5 ends
+// (killed, restarted) what is queued waits a moment for its name to come back; text that
+// cannot arrive is kept for the user (the clipboard) and the user told why. Used from the main
+// thread.
 class Fcitx5Route : public QObject {
     Q_OBJECT
   public:
@@ -47,8 +53,12 @@ class Fcitx5Route : public QObject {
     // Runs the event loop (bounded) until idle(); for leaving the program and for tests.
     bool waitUntilIdle(std::chrono::milliseconds timeout);
 
-    // Called once for each kind of trouble the user should hear of, with the text to show.
+    // Called once for each kind of trouble the user should hear of, with the text to show; a
+    // trouble that passes when fcitx5 works again is told again at its next outage.
     std::function<void(const QString&)> onNotice;
+    // Where text that could not be handed over is kept for the user: all of it since the last
+    // text that arrived, in order. Called before the notice that tells of it.
+    std::function<void(const QString&)> onKeep;
 
     static constexpr const char* kService = "org.fcitx.Fcitx5";
     static constexpr const char* kPath = "/io/github/qelvan/Send";
@@ -61,19 +71,38 @@ class Fcitx5Route : public QObject {
         unsigned keycode = 0;  // X key code
         unsigned states = 0;
     };
-    enum class Trouble { NothingTakesText, NoAnswer };
+    // In the order of their notices (fcitx5_route.cpp).
+    enum class Trouble {
+        NothingTakesText,   // no input context of fcitx5 had the focus
+        NoAnswer,           // fcitx5 runs but did not answer
+        Gone,               // fcitx5 has not run for a while
+        NoFieldSinceStart,  // fcitx5 started again, and no field of it has had the focus since
+    };
 
     void handOver();
-    void call(const QString& method, const QVariantList& arguments);
-    void answered(bool taken, bool failed);
+    void call(const Item& item);
+    void answered(const Item& item, bool taken, bool failed, bool notThere);
+    void ownerChanged(const QString& newOwner);
+    bool fcitx5Replaced(unsigned changesAtSend);
+    void comeBackLate();
+    void drop(const Item& item, Trouble kind);
     void notice(Trouble kind);
 
     QDBusConnection bus_;
+    QDBusServiceWatcher watcher_;
     std::deque<Item> queue_;
     int inFlight_ = 0;
+    int requeued_ = 0;  // items put back at the queue's front since the last call went
     bool settling_ = false;
+    bool running_ = true;  // fcitx5 owns its name
+    QString owner_;        // its unique name on the bus
+    unsigned ownerChanges_ = 0;
+    bool restarted_ = false;      // a new fcitx5, and nothing of ours has arrived through it yet
+    QTimer* comeBack_ = nullptr;  // how long queued items wait for fcitx5 and its addon
+    QTimer* retry_ = nullptr;     // the pause before a send fcitx5 was not there for goes again
     std::chrono::steady_clock::time_point lastKey_;
     std::set<Trouble> told_;
+    QString kept_;  // text that did not arrive since the last that did
 };
 
 }  // namespace qelvan::fcitx5

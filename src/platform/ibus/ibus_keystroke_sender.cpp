@@ -9,6 +9,7 @@
 // So are keys that the user's engine would read as other keys (an old IBus's Wayland frontend,
 // see IbusRoute::waylandFrontendMisreadsKeys): a Backspace typed as a bopomofo is worse than
 // none.
+// Text IBus could not hand over (it restarted, or ended) is kept on the clipboard.
 // Shortcuts of characters (Ctrl or Alt with a letter) have no way into a native application.
 // Ctrl+V of text this program put on the clipboard is committed as that text, whole: the
 // native application may not see an X11 client's clipboard, and a commit needs no key.
@@ -22,6 +23,7 @@
 #include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
+#include "platform/wayland/keep_on_clipboard.h"
 #include "platform/wayland/own_paste.h"
 #include "platform/x11/x11_backend.h"
 
@@ -56,6 +58,7 @@ class IbusKeystrokeSender : public KeystrokeSender {
           keysNotice_(std::move(keysNotice)) {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { pump(); });
+        route_->onKeep = keepOnClipboard;
     }
 
     // An X11 application in front takes the sequence as on X11.

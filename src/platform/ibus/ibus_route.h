@@ -42,8 +42,12 @@ class IbusRoute {
     // may switch engines.
     virtual bool waylandFrontendMisreadsKeys() = 0;
 
-    // Called once for each kind of trouble the user should hear of, with the text to show.
+    // Called once for each kind of trouble the user should hear of, with the text to show; a
+    // trouble that passes when IBus is back is told again at its next outage.
     std::function<void(const QString&)> onNotice;
+    // Where text that could not be handed over is kept for the user (the clipboard): all of it
+    // since the last text that arrived, in order. Called before the notice that tells of it.
+    std::function<void(const QString&)> onKeep;
 };
 
 // The module's one entry point, resolved by name: the route, or null and why in *problem.

@@ -167,10 +167,11 @@ const char kNoModuleNotice[] =
 
 const char kNoFcitx5AddonNotice[] =
     "fcitx5 正在執行，但沒有 Qelvan 的 fcitx5 附加元件，所以目前只能輸入到 X11 應用程式。"
-    "請安裝 Qelvan 套件（或執行 cmake --install），然後重新啟動 fcitx5（fcitx5 -r）或重新登入。\n\n"
+    "請安裝 Qelvan 套件（或執行 cmake --install），然後重新登入（KDE Plasma 上不要用 fcitx5 -r："
+    "它啟動的 fcitx5 不是桌面的輸入法）。\n\n"
     "fcitx5 is running without Qelvan's fcitx5 addon, so for now Qelvan reaches only X11 "
-    "applications. Install the Qelvan package (or run cmake --install), then restart fcitx5 "
-    "(fcitx5 -r) or log in again.";
+    "applications. Install the Qelvan package (or run cmake --install), then log in again (not "
+    "fcitx5 -r on KDE Plasma: the fcitx5 it starts is not the desktop's input method).";
 
 const char kLimitedNotice[] =
     "在這個桌面上，Qelvan 只能輸入到 X11 應用程式。"

@@ -16,6 +16,8 @@ constexpr guint kCommitGapMs = 40;
 // The chooser rebuilds itself each time the name comes back to it: the name goes back only
 // after a pause in typing.
 constexpr guint kHandBackMs = 1500;
+// How long text waits for a daemon that has gone: `ibus restart` is back in a quarter second.
+constexpr guint kComeBackMs = 3000;
 // The daemon's stand-in for "no input context has the focus" is the first context it makes,
 // before any client connects (bus/ibusimpl.c): text sent there is lost.
 constexpr char kStandInContext[] = "/org/freedesktop/IBus/InputContext_1";
@@ -36,14 +38,28 @@ struct PanelCallbacks {
         return route;
     }
 
+    // The name is asked for one panel object: an answer that comes after the daemon has gone
+    // (and another object asks a new one) is about nothing we hold.
+    struct NameAsk {
+        Weak route;
+        unsigned panel;
+    };
+    static gpointer holdAsk(PanelRoute* route) {
+        return new NameAsk{route->weak_from_this(), route->panelCount_};
+    }
     static void nameReply(GObject* source, GAsyncResult* result, gpointer data) {
         GError* error = nullptr;
         const guint reply = ibus_bus_request_name_async_finish(IBUS_BUS(source), result, &error);
+        auto* ask = static_cast<NameAsk*>(data);
+        auto route = ask->route.lock();
+        const bool current = route && route->panel_ && ask->panel == route->panelCount_;
+        delete ask;
         if (error) {
-            qWarning("qelvan: IBus did not give the panel extension name: %s", error->message);
+            if (current)
+                qWarning("qelvan: IBus did not give the panel extension name: %s", error->message);
             g_error_free(error);
         }
-        if (auto route = take(data)) route->onNameReply(reply);
+        if (current) route->onNameReply(reply);
     }
     static void queuedOwners(GObject* source, GAsyncResult* result, gpointer data) {
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
@@ -75,6 +91,12 @@ struct PanelCallbacks {
         route->drop(Trouble::NoAnswer, "no focus-in from IBus for the panel extension");
         return G_SOURCE_REMOVE;
     }
+    static gboolean comeBackLate(gpointer data) {
+        auto* route = static_cast<PanelRoute*>(data);
+        route->comeBack_ = 0;
+        route->drop(Trouble::DaemonGone, "no IBus daemon came back");
+        return G_SOURCE_REMOVE;
+    }
     static gboolean gapOver(gpointer data) {
         auto* route = static_cast<PanelRoute*>(data);
         route->gap_ = 0;
@@ -94,11 +116,12 @@ PanelRoute::PanelRoute(IBusBus* bus) : bus_(bus) {
 }
 
 PanelRoute::~PanelRoute() {
-    for (unsigned source : {focusWait_, gap_, handBack_})
+    for (unsigned source : {focusWait_, gap_, handBack_, comeBack_})
         if (source) g_source_remove(source);
     if (panel_) {
         // Back to the chooser at once (the daemon answers before it calls into us).
-        if (named_) ibus_bus_release_name(bus_, IBUS_SERVICE_PANEL_EXTENSION_EMOJI);
+        if (named_ && ibus_bus_is_connected(bus_))
+            ibus_bus_release_name(bus_, IBUS_SERVICE_PANEL_EXTENSION_EMOJI);
         dropPanel();
     }
     g_object_unref(bus_);
@@ -110,8 +133,28 @@ void PanelRoute::commit(const QString& text) {
     pump();
 }
 
+void PanelRoute::busGone() {
+    // Our object and the focus we knew were the old daemon's.
+    if (focusWait_) g_source_remove(focusWait_);
+    focusWait_ = 0;
+    dropPanel();
+    pump();
+}
+
+void PanelRoute::busBack() {
+    restarted_ = true;
+    if (comeBack_) g_source_remove(comeBack_);
+    comeBack_ = 0;
+    dropPanel();
+    pump();
+}
+
 void PanelRoute::pump() {
     if (pending_.isEmpty()) return;
+    if (!ibus_bus_is_connected(bus_)) {
+        if (!comeBack_) comeBack_ = g_timeout_add(kComeBackMs, PanelCallbacks::comeBackLate, this);
+        return;
+    }
     if (!panel_) {
         acquire();
         return;
@@ -124,13 +167,17 @@ void PanelRoute::pump() {
     if (gap_) return;
     if (focused_ == QLatin1String(kStandInContext)) {
         lastTarget_ = QStringLiteral("fake");
-        drop(Trouble::NothingTakesText, nullptr);
+        // After a restart the field the user works in has no context of the new daemon
+        // until it is focused again or takes a real key (gnome-shell 43): a cause of its own.
+        drop(restarted_ ? Trouble::FieldNotBackYet : Trouble::NothingTakesText, nullptr);
         return;
     }
     const QByteArray utf8 = pending_.toUtf8();
     pending_.clear();
     ibus_panel_service_commit_text(panel_, ibus_text_new_from_string(utf8.constData()));
     lastTarget_ = focused_;
+    restarted_ = false;
+    if (onDelivered) onDelivered();
     gap_ = g_timeout_add(kCommitGapMs, PanelCallbacks::gapOver, this);
     if (handBack_) g_source_remove(handBack_);
     handBack_ = g_timeout_add(kHandBackMs, PanelCallbacks::handBack, this);
@@ -146,13 +193,14 @@ void PanelRoute::acquire() {
     g_signal_connect(panel_, "focus-in", G_CALLBACK(PanelCallbacks::focusIn), this);
     g_signal_connect(panel_, "focus-out", G_CALLBACK(PanelCallbacks::focusOut), this);
     g_signal_connect(panel_, "destroy", G_CALLBACK(PanelCallbacks::panelGone), this);
+    ++panelCount_;
     focused_.clear();
     named_ = false;
     if (!focusWait_) focusWait_ = g_timeout_add(kFocusInTimeoutMs, PanelCallbacks::focusLate, this);
     ibus_bus_request_name_async(
         bus_, IBUS_SERVICE_PANEL_EXTENSION_EMOJI,
         IBUS_BUS_NAME_FLAG_ALLOW_REPLACEMENT | IBUS_BUS_NAME_FLAG_REPLACE_EXISTING, kCallTimeoutMs,
-        nullptr, PanelCallbacks::nameReply, PanelCallbacks::hold(this));
+        nullptr, PanelCallbacks::nameReply, PanelCallbacks::holdAsk(this));
 }
 
 void PanelRoute::onNameReply(guint reply) {
@@ -172,6 +220,7 @@ void PanelRoute::onNameReply(guint reply) {
 
 void PanelRoute::onFocusIn(const QString& context) {
     focused_ = context;
+    if (context != QLatin1String(kStandInContext)) restarted_ = false;
     if (focusWait_) g_source_remove(focusWait_);
     focusWait_ = 0;
     pump();
@@ -191,8 +240,11 @@ void PanelRoute::drop(Trouble trouble, const char* why) {
     if (why) qWarning("qelvan: typing through IBus failed: %s", why);
     if (focusWait_) g_source_remove(focusWait_);
     focusWait_ = 0;
+    if (comeBack_) g_source_remove(comeBack_);
+    comeBack_ = 0;
+    const QString dropped = pending_;
     pending_.clear();
-    if (onTrouble) onTrouble(trouble);
+    if (onTrouble) onTrouble(trouble, dropped);
     if (onProgress) onProgress();
 }
 
