@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -117,6 +118,8 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
     if (settings_.scanMode != ScanMode::Off) settings_.dwellOn = false;  // scanning wins
     if (settings_.dwellOn) dwell_.setDelay(settings_.dwellMs);
     QCoreApplication::instance()->installEventFilter(&switches_);
+    draftTimer_.setSingleShot(true);
+    QObject::connect(&draftTimer_, &QTimer::timeout, [this] { saveBoardText(); });
 }
 
 KeyboardApp::~KeyboardApp() = default;
@@ -197,7 +200,43 @@ void KeyboardApp::wire(KeyboardSide& side) {
         CompositionSend* send = side.send.get();
         QObject::connect(&w, &KeyboardWindow::sendPressed,
                          [send](Button b) { send->buttonDown(b); });
+        QObject::connect(w.textBox(), &QPlainTextEdit::textChanged, [this] { boardTextChanged(); });
     }
+}
+
+void KeyboardApp::keepBoardText(DraftStore* store) {
+    drafts_ = store;
+    if (!drafts_) return;
+    keptText_ = drafts_->load();
+    if (!drafts_->problem().isEmpty()) {
+        draftProblemTold_ = true;
+        tell(QStringLiteral("寫字板保存的文字無法取回 / %1").arg(drafts_->problem()));
+    }
+    // The board may be there already: the text goes in now.
+    if (boardStarted_ && !keptText_.isEmpty()) {
+        board_->window.textBox()->setPlainText(keptText_);
+        board_->window.textBox()->moveCursor(QTextCursor::End);
+        keptText_.clear();
+    }
+}
+
+void KeyboardApp::boardTextChanged() {
+    if (!drafts_) return;
+    // Emptied (sent, cleared): gone from the disk at once. Otherwise written a moment after the
+    // first change, however fast the changes come.
+    if (board_->textBox->text().isEmpty())
+        saveBoardText();
+    else if (!draftTimer_.isActive())
+        draftTimer_.start(kDraftDelayMs);
+}
+
+void KeyboardApp::saveBoardText() {
+    draftTimer_.stop();
+    if (!drafts_ || !boardStarted_) return;
+    if (drafts_->save(board_->textBox->text()) || draftProblemTold_) return;
+    draftProblemTold_ = true;
+    tell(QStringLiteral("寫字板的文字無法保存 / The composition board's text cannot be kept: %1")
+             .arg(drafts_->problem()));
 }
 
 bool KeyboardApp::start() {
@@ -293,11 +332,7 @@ bool KeyboardApp::setStartAtLogin(bool on) {
     const bool done = on ? loginStart_->turnOn(loginProgram(), loginArguments(tables_.path()))
                          : loginStart_->turnOff();
     if (!done) {
-        std::fprintf(stderr, "qelvan: %s\n", qPrintable(loginStart_->problem()));
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Qelvan"),
-                        QStringLiteral("開機時啟動: %1").arg(loginStart_->problem()),
-                        QMessageBox::Ok);
-        box.exec();
+        tell(QStringLiteral("開機時啟動: %1").arg(loginStart_->problem()));
     }
     refreshTrayChecks();
     return done;
@@ -309,6 +344,19 @@ void KeyboardApp::tellQuietly(const QString& notice) {
     QSystemTrayIcon& icon = direct_->window.tray();
     icon.setVisible(true);
     icon.showMessage(QStringLiteral("Qelvan"), notice, QSystemTrayIcon::Information);
+}
+
+void KeyboardApp::tell(const QString& notice) {
+    if (quietNotices_ || !direct_) return tellQuietly(notice);
+    std::fprintf(stderr, "qelvan: %s\n", qPrintable(notice));
+    showNotice(notice);
+}
+
+void KeyboardApp::showNotice(const QString& text) {
+    if (!notices_) notices_ = std::make_unique<NoticeWindow>();
+    KeyboardSide* side = shownSide();
+    const QWidget& keyboard = side ? static_cast<QWidget&>(side->window) : direct_->window;
+    notices_->tell(text, keyboard.frameGeometry());
 }
 
 void KeyboardApp::setDwell(bool on, int ms) {
@@ -525,6 +573,12 @@ KeyboardSide& KeyboardApp::board() {
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }
         board_->window.showRightClickArmed(dwell_.rightClickArmed());
+        if (!keptText_.isEmpty()) {
+            // What an earlier run had composed, the caret after it to go on writing.
+            board_->window.textBox()->setPlainText(keptText_);
+            board_->window.textBox()->moveCursor(QTextCursor::End);
+            keptText_.clear();
+        }
     }
     return *board_;
 }
@@ -571,6 +625,7 @@ void KeyboardApp::minimise(KeyboardSide& side) {
 }
 
 void KeyboardApp::quit() {
+    if (!closing_ && draftTimer_.isActive()) saveBoardText();
     closing_ = true;
     for (KeyboardSide* side : {direct_.get(), board_.get()}) {
         if (!side) continue;

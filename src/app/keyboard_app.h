@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/draft_store.h"
 #include "app/scan_speech.h"
 #include "app/scan_switches.h"
 #include "app/settings.h"
@@ -21,6 +23,7 @@
 #include "platform/login_start.h"
 #include "windows/composition_text_box.h"
 #include "windows/keyboard_window.h"
+#include "windows/notice_window.h"
 
 namespace qelvan {
 
@@ -124,6 +127,16 @@ class KeyboardApp {
     // A notice without a window over the desktop: to standard error, and as the tray icon's
     // message where there is a tray.
     void tellQuietly(const QString& notice);
+    // A notice the user reads and closes: to standard error, and in the keyboard's own notice
+    // window, which never takes the focus (quietly instead while notices are quiet).
+    void tell(const QString& notice);
+    // Started at login: no window goes over the desktop the user is arriving at.
+    void setQuietNotices(bool quiet) { quietNotices_ = quiet; }
+    // Keeps the composition board's text in the store as it changes, and brings back what an
+    // earlier run kept there when the board comes into being (after start).
+    void keepBoardText(DraftStore* store);
+    // How long a change to the board's text may wait before it is written.
+    static constexpr int kDraftDelayMs = 250;
 
   private:
     std::unique_ptr<KeyboardSide> makeSide(bool composition);
@@ -147,6 +160,10 @@ class KeyboardApp {
     void keepOnScreen(KeyboardWindow& window);
     void rememberPositions();
     void store(const std::function<void(Settings&)>& change);
+    // The text in the notice window, off the keyboard shown.
+    void showNotice(const QString& text);
+    void boardTextChanged();
+    void saveBoardText();
 
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
@@ -170,6 +187,12 @@ class KeyboardApp {
     std::unique_ptr<QMenu> trayMenu_;
     std::function<void()> trayChecks_;  // the menu's check marks follow the settings
     std::unique_ptr<LoginStart> loginStart_;
+    std::unique_ptr<NoticeWindow> notices_;
+    bool quietNotices_ = false;
+    DraftStore* drafts_ = nullptr;
+    QString keptText_;  // what an earlier run kept, until the board comes into being
+    QTimer draftTimer_;
+    bool draftProblemTold_ = false;
 };
 
 // Shows the table error to the user (message box and standard error).
