@@ -346,14 +346,14 @@ void KeyboardApp::tellQuietly(const QString& notice) {
     icon.showMessage(QStringLiteral("Qelvan"), notice, QSystemTrayIcon::Information);
 }
 
-void KeyboardApp::tell(const QString& notice) {
+void KeyboardApp::tell(const QString& notice, bool logged) {
     if (quietNotices_ || !direct_) return tellQuietly(notice);
-    std::fprintf(stderr, "qelvan: %s\n", qPrintable(notice));
+    if (!logged) std::fprintf(stderr, "qelvan: %s\n", qPrintable(notice));
     showNotice(notice);
 }
 
 void KeyboardApp::showNotice(const QString& text) {
-    if (!notices_) notices_ = std::make_unique<NoticeWindow>();
+    if (!notices_) notices_ = std::make_unique<NoticeWindow>(*desktop_);
     KeyboardSide* side = shownSide();
     const QWidget& keyboard = side ? static_cast<QWidget&>(side->window) : direct_->window;
     notices_->tell(text, keyboard.frameGeometry());

@@ -127,9 +127,10 @@ class KeyboardApp {
     // A notice without a window over the desktop: to standard error, and as the tray icon's
     // message where there is a tray.
     void tellQuietly(const QString& notice);
-    // A notice the user reads and closes: to standard error, and in the keyboard's own notice
-    // window, which never takes the focus (quietly instead while notices are quiet).
-    void tell(const QString& notice);
+    // A notice the user reads and closes: to standard error unless the teller logged it, and in
+    // the keyboard's own notice window, which never takes the focus (quietly instead while
+    // notices are quiet).
+    void tell(const QString& notice, bool logged = false);
     // Started at login: no window goes over the desktop the user is arriving at.
     void setQuietNotices(bool quiet) { quietNotices_ = quiet; }
     // Keeps the composition board's text in the store as it changes, and brings back what an

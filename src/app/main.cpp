@@ -156,11 +156,11 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
     if (settings.keepBoardText) keyboard.keepBoardText(&drafts);
     keyboard.setLoginStart(qelvan::createLoginStart());
     // What this desktop does not let the keyboard do, told once in a notice the user can close;
-    // at start, and when the desktop finds it out later.
+    // at start, and when the desktop finds it out later (the desktop logs what it finds).
     if (const QString notice = keyboard.desktop().userNotice(); !notice.isEmpty())
-        keyboard.tell(notice);
+        keyboard.tell(notice, true);
     keyboard.desktop().setNoticeHandler(
-        [&keyboard](const QString& notice) { keyboard.tell(notice); });
+        [&keyboard](const QString& notice) { keyboard.tell(notice, true); });
     // A screen reader turned on after the keyboard started and the toolkit did not follow: the
     // keyboard starts again, within its reach, once nothing is being composed on the board.
     qelvan::watchAssistiveTechnology(&app, [&keyboard, &restart] {

@@ -18,8 +18,10 @@ QRect noticePlace(QSize size, const QRect& screen, const QRect& avoid) {
     return (top & avoid).height() <= (bottom & avoid).height() ? top : bottom;
 }
 
-NoticeWindow::NoticeWindow() : QWidget(nullptr), text_(new QLabel(this)) {
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+NoticeWindow::NoticeWindow(Desktop& desktop) : QWidget(nullptr), text_(new QLabel(this)) {
+    // A plain window, not a tool one: KWin hides the tool windows of an application that is not
+    // active, and the keyboard never is.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Qelvan"));
@@ -32,6 +34,8 @@ NoticeWindow::NoticeWindow() : QWidget(nullptr), text_(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
     layout->addWidget(closing);
+    // Kept out of the task bar and the pager, as the keyboard's windows are.
+    desktop.prepareKeyboardWindow(static_cast<WindowHandle>(winId()), false);
 }
 
 void NoticeWindow::tell(const QString& notice, const QRect& avoid) {

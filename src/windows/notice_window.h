@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "platform/desktop.h"
+
 namespace qelvan {
 
 // Where a notice of this size goes on the screen's free area: at its top or its bottom edge,
@@ -15,7 +17,7 @@ QRect noticePlace(QSize size, const QRect& screen, const QRect& avoid);
 // that come while it shows are added below the first. A click on it closes it.
 class NoticeWindow : public QWidget {
   public:
-    NoticeWindow();
+    explicit NoticeWindow(Desktop& desktop);
 
     // Shows the notice, on the screen of avoid, off it.
     void tell(const QString& notice, const QRect& avoid);
