@@ -18,6 +18,27 @@ constexpr QFileDevice::Permissions kModeBits =
     kFolderMode | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+// What was typed is the user's alone: the folder too, even if something else made it. On Windows
+// the user's local data folder is private by its access list, which the mode bits do not show.
+bool ownersAlone(const QString& folder, QFileDevice::Permissions mode) {
+#ifdef Q_OS_WIN
+    (void)folder;
+    (void)mode;
+    return true;
+#else
+    return (QFile::permissions(folder) & kModeBits) == mode || QFile::setPermissions(folder, mode);
+#endif
+}
+bool ownersAlone(QSaveFile& file, QFileDevice::Permissions mode) {
+#ifdef Q_OS_WIN
+    (void)file;
+    (void)mode;
+    return true;
+#else
+    return file.setPermissions(mode);
+#endif
+}
+
 }  // namespace
 
 QString defaultDraftPath() {
@@ -59,15 +80,13 @@ bool DraftStore::save(const QString& text) {
         return false;
     }
     const QString folder = QFileInfo(path_).absolutePath();
-    // What was typed is the user's alone: the folder too, even if something else made it.
-    if (!QDir().mkpath(folder) || ((QFile::permissions(folder) & kModeBits) != kFolderMode &&
-                                   !QFile::setPermissions(folder, kFolderMode))) {
+    if (!QDir().mkpath(folder) || !ownersAlone(folder, kFolderMode)) {
         problem_ = QStringLiteral("cannot make the folder %1 for the composition board's text")
                        .arg(folder);
         return false;
     }
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kFileMode) ||
+    if (!file.open(QIODevice::WriteOnly) || !ownersAlone(file, kFileMode) ||
         file.write(text.toUtf8()) < 0 || !file.commit()) {
         problem_ = QStringLiteral("cannot write the composition board's text to %1: %2")
                        .arg(path_, file.errorString());

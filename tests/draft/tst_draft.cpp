@@ -66,10 +66,19 @@ TEST(DraftStore, ReadableByTheUserAloneAndGoneWhenEmpty) {
     QTemporaryDir home;
     const QString folder = home.filePath("qelvan");
     DraftStore store(folder + "/draft.txt");
+    // On Windows the user's local data folder is private by its access list instead.
+    const auto expectPrivate = [&](const char* when) {
+#ifndef Q_OS_WIN
+        EXPECT_EQ(mode(folder),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+            << when;
+        EXPECT_EQ(mode(store.path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner) << when;
+#else
+        (void)when;
+#endif
+    };
     ASSERT_TRUE(store.save("中文"));
-    EXPECT_EQ(mode(folder),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(mode(store.path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    expectPrivate("made");
 
     QFile::setPermissions(store.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -77,9 +86,7 @@ TEST(DraftStore, ReadableByTheUserAloneAndGoneWhenEmpty) {
                                       QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                       QFileDevice::ExeOther);
     ASSERT_TRUE(store.save("中文字"));
-    EXPECT_EQ(mode(folder),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(mode(store.path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    expectPrivate("replaced");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"draft.txt"});
 
     ASSERT_TRUE(store.save(""));

@@ -75,11 +75,19 @@ class SpeechDispatcher : public Speech {
 }  // namespace
 
 OpenedSpeech openSpeech(SpeechLanguage language) {
-    const SigpipeHeldBack held;
     char* error = nullptr;
-    // Started when not running, as a screen reader would start it.
-    SPDConnection* connection =
-        spd_open2("qelvan", "scan", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+    SPDConnection* connection = nullptr;
+    {
+        const SigpipeHeldBack held;
+        connection = spd_open2("qelvan", "scan", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
+    }
+    if (!connection) {
+        // Not running: started, as a screen reader would start it; outside the held-back signal,
+        // which the server started would inherit.
+        std::free(error);
+        error = nullptr;
+        connection = spd_open2("qelvan", "scan", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+    }
     if (!connection) {
         OpenedSpeech none;
         none.problem = QStringLiteral("speech-dispatcher: %1")
@@ -88,6 +96,7 @@ OpenedSpeech openSpeech(SpeechLanguage language) {
         return none;
     }
     std::free(error);
+    const SigpipeHeldBack held;
     // espeak-ng and the other synthesizers choose their voice by the language: "zh" is
     // Mandarin, "yue" Cantonese, which a synthesizer without it reads with its Chinese voice.
     // Refused, the voice is the default one; a broken connection shows at the first word.
