@@ -17,6 +17,7 @@ using namespace qelvan::testing;
 
 namespace {
 
+#ifndef Q_OS_WIN
 constexpr QFileDevice::Permissions kModeBits =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -25,6 +26,7 @@ constexpr QFileDevice::Permissions kModeBits =
 QFileDevice::Permissions mode(const QString& path) {
     return QFile::permissions(path) & kModeBits;
 }
+#endif
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
