@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/start_at_login.h"
 #include "app/startup.h"
@@ -212,16 +213,20 @@ void KeyboardApp::keepBoardText(DraftStore* store) {
         draftProblemTold_ = true;
         tell(QStringLiteral("寫字板保存的文字無法取回 / %1").arg(drafts_->problem()));
     }
-    // The board may be there already: the text goes in now.
-    if (boardStarted_ && !keptText_.isEmpty()) {
-        board_->window.textBox()->setPlainText(keptText_);
-        board_->window.textBox()->moveCursor(QTextCursor::End);
-        keptText_.clear();
-    }
+    if (boardStarted_) restoreBoardText();  // the board is there already
+}
+
+void KeyboardApp::restoreBoardText() {
+    if (keptText_.isEmpty()) return;
+    // What an earlier run had composed, the caret after it to go on writing.
+    const QString text = std::exchange(keptText_, QString());
+    board_->window.textBox()->setPlainText(text);
+    board_->window.textBox()->moveCursor(QTextCursor::End);
 }
 
 void KeyboardApp::boardTextChanged() {
-    if (!drafts_) return;
+    // Until the kept text is back in the board, the file is what holds it.
+    if (!drafts_ || !keptText_.isEmpty()) return;
     // Emptied (sent, cleared): gone from the disk at once. Otherwise written a moment after the
     // first change, however fast the changes come.
     if (board_->textBox->text().isEmpty())
@@ -573,12 +578,7 @@ KeyboardSide& KeyboardApp::board() {
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }
         board_->window.showRightClickArmed(dwell_.rightClickArmed());
-        if (!keptText_.isEmpty()) {
-            // What an earlier run had composed, the caret after it to go on writing.
-            board_->window.textBox()->setPlainText(keptText_);
-            board_->window.textBox()->moveCursor(QTextCursor::End);
-            keptText_.clear();
-        }
+        restoreBoardText();
     }
     return *board_;
 }

@@ -164,6 +164,8 @@ class KeyboardApp {
     // The text in the notice window, off the keyboard shown.
     void showNotice(const QString& text);
     void boardTextChanged();
+    // Puts the text an earlier run kept into the board.
+    void restoreBoardText();
     void saveBoardText();
 
     std::unique_ptr<Desktop> desktop_;

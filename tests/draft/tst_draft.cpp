@@ -175,6 +175,7 @@ TEST_F(KeptBoard, TheBoardsTextOutlivesTheKeyboard) {
     DraftStore store(path());
     start(again, store);
     EXPECT_EQ(box(again).toPlainText(), "中天中");
+    EXPECT_EQ(DraftStore(path()).load(), "中天中");  // kept on disk all the while
     pick(again, 1);
     EXPECT_EQ(box(again).toPlainText(), "中天中天");
     again.setTarget(again.board(), 77);
