@@ -5,12 +5,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/start_at_login.h"
 #include "app/startup.h"
@@ -120,6 +122,8 @@ KeyboardApp::KeyboardApp(std::unique_ptr<Desktop> desktop, std::unique_ptr<Keyst
     if (settings_.scanMode != ScanMode::Off) settings_.dwellOn = false;  // scanning wins
     if (settings_.dwellOn) dwell_.setDelay(settings_.dwellMs);
     QCoreApplication::instance()->installEventFilter(&switches_);
+    draftTimer_.setSingleShot(true);
+    QObject::connect(&draftTimer_, &QTimer::timeout, [this] { saveBoardText(); });
 }
 
 KeyboardApp::~KeyboardApp() = default;
@@ -210,7 +214,47 @@ void KeyboardApp::wire(KeyboardSide& side) {
         CompositionSend* send = side.send.get();
         QObject::connect(&w, &KeyboardWindow::sendPressed,
                          [send](Button b) { send->buttonDown(b); });
+        QObject::connect(w.textBox(), &QPlainTextEdit::textChanged, [this] { boardTextChanged(); });
     }
+}
+
+void KeyboardApp::keepBoardText(DraftStore* store) {
+    drafts_ = store;
+    if (!drafts_) return;
+    keptText_ = drafts_->load();
+    if (!drafts_->problem().isEmpty()) {
+        draftProblemTold_ = true;
+        tell(QStringLiteral("寫字板保存的文字無法取回 / %1").arg(drafts_->problem()));
+    }
+    if (boardStarted_) restoreBoardText();  // the board is there already
+}
+
+void KeyboardApp::restoreBoardText() {
+    if (keptText_.isEmpty()) return;
+    // What an earlier run had composed, the caret after it to go on writing.
+    const QString text = std::exchange(keptText_, QString());
+    board_->window.textBox()->setPlainText(text);
+    board_->window.textBox()->moveCursor(QTextCursor::End);
+}
+
+void KeyboardApp::boardTextChanged() {
+    // Until the kept text is back in the board, the file is what holds it.
+    if (!drafts_ || !keptText_.isEmpty()) return;
+    // Emptied (sent, cleared): gone from the disk at once. Otherwise written a moment after the
+    // first change, however fast the changes come.
+    if (board_->textBox->text().isEmpty())
+        saveBoardText();
+    else if (!draftTimer_.isActive())
+        draftTimer_.start(kDraftDelayMs);
+}
+
+void KeyboardApp::saveBoardText() {
+    draftTimer_.stop();
+    if (!drafts_ || !boardStarted_) return;
+    if (drafts_->save(board_->textBox->text()) || draftProblemTold_) return;
+    draftProblemTold_ = true;
+    tell(QStringLiteral("寫字板的文字無法保存 / The composition board's text cannot be kept: %1")
+             .arg(drafts_->problem()));
 }
 
 bool KeyboardApp::start() {
@@ -389,11 +433,7 @@ bool KeyboardApp::setStartAtLogin(bool on) {
     const bool done = on ? loginStart_->turnOn(loginProgram(), loginArguments(tables_.path()))
                          : loginStart_->turnOff();
     if (!done) {
-        std::fprintf(stderr, "qelvan: %s\n", qPrintable(loginStart_->problem()));
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Qelvan"),
-                        QStringLiteral("開機時啟動: %1").arg(loginStart_->problem()),
-                        QMessageBox::Ok);
-        box.exec();
+        tell(QStringLiteral("開機時啟動: %1").arg(loginStart_->problem()));
     }
     refreshTrayChecks();
     return done;
@@ -405,6 +445,19 @@ void KeyboardApp::tellQuietly(const QString& notice) {
     QSystemTrayIcon& icon = direct_->window.tray();
     icon.setVisible(true);
     icon.showMessage(QStringLiteral("Qelvan"), notice, QSystemTrayIcon::Information);
+}
+
+void KeyboardApp::tell(const QString& notice, bool logged) {
+    if (quietNotices_ || !direct_) return tellQuietly(notice);
+    if (!logged) std::fprintf(stderr, "qelvan: %s\n", qPrintable(notice));
+    showNotice(notice);
+}
+
+void KeyboardApp::showNotice(const QString& text) {
+    if (!notices_) notices_ = std::make_unique<NoticeWindow>(*desktop_);
+    KeyboardSide* side = shownSide();
+    const QWidget& keyboard = side ? static_cast<QWidget&>(side->window) : direct_->window;
+    notices_->tell(text, keyboard.frameGeometry());
 }
 
 void KeyboardApp::setDwell(bool on, int ms) {
@@ -661,6 +714,7 @@ KeyboardSide& KeyboardApp::board() {
             std::exit(EXIT_FAILURE);  // the tables went away under a running keyboard
         }
         board_->window.showRightClickArmed(dwell_.rightClickArmed());
+        restoreBoardText();
     }
     return *board_;
 }
@@ -710,6 +764,7 @@ void KeyboardApp::minimise(KeyboardSide& side) {
 
 void KeyboardApp::quit() {
     if (learning_ && !closing_) learning_->saveNow();
+    if (!closing_ && draftTimer_.isActive()) saveBoardText();
     closing_ = true;
     for (KeyboardSide* side : {direct_.get(), board_.get()}) {
         if (!side) continue;

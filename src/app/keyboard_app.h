@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/learning.h"
+#include "app/draft_store.h"
 #include "app/scan_speech.h"
 #include "app/scan_switches.h"
 #include "app/settings.h"
@@ -23,6 +24,7 @@
 #include "platform/login_start.h"
 #include "windows/composition_text_box.h"
 #include "windows/keyboard_window.h"
+#include "windows/notice_window.h"
 
 namespace qelvan {
 
@@ -137,6 +139,17 @@ class KeyboardApp {
     // A notice without a window over the desktop: to standard error, and as the tray icon's
     // message where there is a tray.
     void tellQuietly(const QString& notice);
+    // A notice the user reads and closes: to standard error unless the teller logged it, and in
+    // the keyboard's own notice window, which never takes the focus (quietly instead while
+    // notices are quiet).
+    void tell(const QString& notice, bool logged = false);
+    // Started at login: no window goes over the desktop the user is arriving at.
+    void setQuietNotices(bool quiet) { quietNotices_ = quiet; }
+    // Keeps the composition board's text in the store as it changes, and brings back what an
+    // earlier run kept there when the board comes into being (after start).
+    void keepBoardText(DraftStore* store);
+    // How long a change to the board's text may wait before it is written.
+    static constexpr int kDraftDelayMs = 250;
 
     // Learns from the picks into the file at the path, before start (without it nothing is
     // learned, whatever the settings say).
@@ -180,6 +193,12 @@ class KeyboardApp {
     void applyLearning();
     void addLearningToTray();
     void showLearned();
+    // The text in the notice window, off the keyboard shown.
+    void showNotice(const QString& text);
+    void boardTextChanged();
+    // Puts the text an earlier run kept into the board.
+    void restoreBoardText();
+    void saveBoardText();
 
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
@@ -211,6 +230,12 @@ class KeyboardApp {
     std::unique_ptr<LoginStart> loginStart_;
     std::unique_ptr<Learning> learning_;
     QTimer monitorsSettled_;
+    std::unique_ptr<NoticeWindow> notices_;
+    bool quietNotices_ = false;
+    DraftStore* drafts_ = nullptr;
+    QString keptText_;  // what an earlier run kept, until the board comes into being
+    QTimer draftTimer_;
+    bool draftProblemTold_ = false;
 };
 
 // Shows the table error to the user (message box and standard error).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "app/draft_store.h"
 #include "app/keyboard_app.h"
 #include "app/learning.h"
 #include "app/options.h"
@@ -22,6 +23,7 @@
 #include "model/text_lessons.h"
 #include "platform/platform.h"
 #include "platform/speech.h"
+#include "platform/termination_request.h"
 
 namespace {
 
@@ -139,6 +141,15 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
     if (asksAboutLearning(*parsed.options)) return learningAsked(*parsed.options);
     // The windows hide into the tray; only the close button ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGTERM (a logout) ends the keyboard as its close button does; installed before the
+    // desktop's own handlers, which then hand the signal on to this one.
+    qelvan::KeyboardApp* running = nullptr;
+    qelvan::endOnTerminationRequest(&app, [&running] {
+        if (running)
+            running->quit();
+        else
+            QCoreApplication::exit(0);
+    });
 
     const qelvan::SingleInstance instance(qelvan::defaultLockPath());
     switch (instance.result()) {
@@ -188,33 +199,36 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
                                                  qelvan::installedTableSets(QDir::currentPath())));
     if (parsed.options->tables) settings.tables = parsed.options->tables;
 
+    // A table that cannot be read stops the start with a box; once the keyboard runs (another
+    // set chosen), it is told in a notice that leaves the focus where it is.
+    auto tableError = [&running](const qelvan::TableFileError& error) {
+        if (running)
+            running->tell(error.message());
+        else
+            qelvan::reportTableError(error);
+    };
+    qelvan::DraftStore drafts(qelvan::defaultDraftPath());
     qelvan::KeyboardApp keyboard(qelvan::createSystemDesktop(),
-                                 qelvan::createSystemKeystrokeSender(), tables,
-                                 qelvan::reportTableError, settings, &settingsFile, stored);
+                                 qelvan::createSystemKeystrokeSender(), tables, tableError,
+                                 settings, &settingsFile, stored);
     keyboard.setSpeech(qelvan::openSpeech, qelvan::screenReaderRunning);
     keyboard.useLearnedWords(qelvan::LearnedStore::defaultPath());
     keyboard.setReaderSaysAnnouncements(qelvan::screenReaderSaysAnnouncements());
     if (!keyboard.start()) return 1;
+    running = &keyboard;
+    // At login no window goes over the desktop the user is arriving at: notices go to the
+    // session's log, and to the tray icon's message where there is a tray.
+    keyboard.setQuietNotices(parsed.options->atLogin);
     QTimer::singleShot(0, [&keyboard] { keyboard.showTrayIcon(); });
-    // What this desktop does not let the keyboard do, told once in a box the user can close;
-    // at start, and when the desktop finds it out later.
-    auto tell = [](const QString& notice) {
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Qelvan"), notice,
-                                    QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-    };
+    // What the board holds is kept on disk as it changes, and comes back at the next start.
+    if (settings.keepBoardText) keyboard.keepBoardText(&drafts);
     keyboard.setLoginStart(qelvan::createLoginStart());
-    if (const QString notice = keyboard.desktop().userNotice(); !notice.isEmpty()) {
-        // At login no window goes over the desktop the user is arriving at: the notice goes
-        // to the session's log, and to the tray icon's message where there is a tray.
-        if (parsed.options->atLogin)
-            keyboard.tellQuietly(notice);
-        else
-            tell(notice);
-    }
-    keyboard.desktop().setNoticeHandler(tell);
+    // What this desktop does not let the keyboard do, told once in a notice the user can close;
+    // at start, and when the desktop finds it out later (the desktop logs what it finds).
+    if (const QString notice = keyboard.desktop().userNotice(); !notice.isEmpty())
+        keyboard.tell(notice, true);
+    keyboard.desktop().setNoticeHandler(
+        [&keyboard](const QString& notice) { keyboard.tell(notice, true); });
     // A screen reader turned on after the keyboard started and the toolkit did not follow: the
     // keyboard starts again, within its reach, once nothing is being composed on the board.
     qelvan::watchAssistiveTechnology(&app, [&keyboard, &restart] {

@@ -84,6 +84,7 @@ Settings SettingsFile::load() {
     s.boardPosition = readPosition(file, QStringLiteral("position/board"));
     const QString tables = file.value(QStringLiteral("tables")).toString();
     if (!tables.isEmpty()) s.tables = tables;
+    s.keepBoardText = file.value(QStringLiteral("board/keep-text"), true).toBool();
     return s;
 }
 
@@ -118,6 +119,7 @@ bool SettingsFile::save(const Settings& s) {
         file.setValue(QStringLiteral("tables"), *s.tables);
     else
         file.remove(QStringLiteral("tables"));
+    file.setValue(QStringLiteral("board/keep-text"), s.keepBoardText);
     file.sync();
     if (file.status() != QSettings::NoError) {
         problem_ = QStringLiteral("cannot write the settings file %1").arg(path_);

@@ -33,6 +33,9 @@ struct Settings {
     bool learning = true;
     // The table set last chosen from the tray menu (its folder); none: the working directory.
     std::optional<QString> tables;
+    // The composition board's text kept on disk as it is composed (draft.txt in the user's data
+    // folder) and brought back at the next start; off, nothing of it is written.
+    bool keepBoardText = true;
 
     bool operator==(const Settings&) const = default;
 };

@@ -24,22 +24,20 @@ constexpr double kZooms[] = {1, 1.25, 1.5, 2, 2.5, 3};
 constexpr int kDwellTimes[] = {500, 800, 1000, 1500, 2000, 3000};
 constexpr int kScanIntervals[] = {500, 800, 1000, 1500, 2000, 3000, 5000};
 
-void showAbout() {
-    const QString text =
-        QStringLiteral(
-            "<p><b>Qelvan %1</b><br>滑鼠中文鍵盤: a floating on-screen keyboard for typing "
-            "Traditional Chinese with the mouse alone.</p>"
-            "<p>Free software under the GNU General Public License, version 3 or later: you may "
-            "share and change it under its terms. There is no warranty.</p>"
-            "<p>The bundled tables are made from the Unicode Character Database (Unihan) and the "
-            "Rime data (essay, luna and terra pinyin, LGPL-3; the Cantonese set also from "
-            "rime-cantonese, CC BY 4.0); see the NOTICE file beside them. The keyboard reads its "
-            "tables from the set chosen in this menu (字盤) or given with --tables, else from "
-            "the folder it was started in.</p>")
-            .arg(QCoreApplication::applicationVersion());
-    QMessageBox box(QMessageBox::Information, QStringLiteral("關於 Qelvan"), text, QMessageBox::Ok);
-    box.setTextFormat(Qt::RichText);
-    box.exec();
+// What the program is, as plain text for the keyboard's notice window.
+QString aboutText() {
+    return QStringLiteral(
+               "Qelvan %1\n滑鼠中文鍵盤: a floating on-screen keyboard for typing Traditional "
+               "Chinese with the mouse alone.\n\n"
+               "Free software under the GNU General Public License, version 3 or later: you may "
+               "share and change it under its terms. There is no warranty.\n\n"
+               "The bundled tables are made from the Unicode Character Database (Unihan) and the "
+               "Rime data (essay, luna and terra pinyin, LGPL-3; the Cantonese set also from "
+               "rime-cantonese, CC BY 4.0); see the NOTICE file beside them. The keyboard reads "
+               "its "
+               "tables from the set chosen in this menu (字盤) or given with --tables, else from "
+               "the folder it was started in.")
+        .arg(QCoreApplication::applicationVersion());
 }
 
 }  // namespace
@@ -176,7 +174,7 @@ void KeyboardApp::showTrayIcon() {
 
     trayMenu_->addSeparator();
     QObject::connect(trayMenu_->addAction(QStringLiteral("關於")), &QAction::triggered,
-                     [] { showAbout(); });
+                     [this] { showNotice(aboutText()); });
     QObject::connect(trayMenu_->addAction(QStringLiteral("結束")), &QAction::triggered,
                      [this] { quit(); });
 

@@ -10,10 +10,11 @@ namespace qelvan {
 class Speech {
   public:
     virtual ~Speech() = default;
-    // Says the text, cutting off whatever is being said.
-    virtual void say(const QString& text) = 0;
-    // Cuts off whatever is being said.
-    virtual void silence() = 0;
+    // Says the text, cutting off whatever is being said. False when the speech service has gone
+    // (it ended, or was restarted): this speech says nothing more, and a new one must be opened.
+    virtual bool say(const QString& text) = 0;
+    // Cuts off whatever is being said; false as for say.
+    virtual bool silence() = 0;
 };
 
 // The voices a keyboard speaks with: Mandarin, or Cantonese for a Cantonese table set.

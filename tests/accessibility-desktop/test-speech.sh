@@ -3,7 +3,9 @@
 # keyboard scans by itself (--scan auto) and says each stop as the highlight comes to it. A
 # speech-dispatcher of the test's own speaks through a module that writes down each utterance
 # instead of sounding it. Home's stops must be said in order, exactly once each, for the three
-# rounds the scan makes before it stops; and after the keyboard ends, nothing more. Run it
+# rounds the scan makes before it stops. speech-dispatcher killed during the scan: the keyboard
+# goes on, says so once, and speaks again once speech-dispatcher is back. After the keyboard
+# ends, nothing more is said. Run it
 # through tests/desktop/run-desktop.sh under dbus-run-session.
 #
 #   test-speech.sh QELVAN_BINARY TABLE_FOLDER
@@ -75,8 +77,47 @@ centre=$(sed -n 2p "$said")
 want=$(for _ in 1 2 3; do for w in $round; do [ "$w" = CENTRE ] && echo "$centre" || echo "$w"; done; done)
 [ "$(cat "$said")" = "$want" ] || fail "said '$(paste -sd'|' "$said")', want each of home's stops once a round, three rounds"
 
-step "a press starts the scan again; the keyboard ends while it speaks"
 eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --classname '^qelvan$' | head -n1)")"
+step "speech-dispatcher killed while the scan speaks: the keyboard scans on, says so once, speaks again"
+socket="$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock"
+before=$(lines)
+xdotool mousemove $((X + 20)) $((Y + 100)) click 1
+for _ in $(seq 40); do [ "$(lines)" -gt "$before" ] && break; sleep 0.1; done
+[ "$(lines)" -gt "$before" ] || fail "the scan started again said nothing"
+speechd=$(pgrep -f "speech-dispatcher.*$XDG_RUNTIME_DIR" | head -n1)
+[ -n "$speechd" ] || fail "no speech-dispatcher of the test's own"
+kill -KILL "$speechd"
+told=0
+for _ in $(seq 50); do
+    kill -0 "$qpid" 2>/dev/null || break
+    told=$(grep -c "Scanning speech has stopped" "$work/qelvan.log")
+    [ "$told" -gt 0 ] && break
+    sleep 0.1
+done
+if ! kill -0 "$qpid" 2>/dev/null; then
+    wait "$qpid"
+    fail "the keyboard ended (status $?) when speech-dispatcher went away"
+fi
+[ "$told" -gt 0 ] || fail "the loss of speech was not told"
+# Started again, as socket activation would (the keyboard may have started it itself by now).
+lost=$(lines)
+speech-dispatcher --spawn --communication-method unix_socket --socket-path "$socket" >/dev/null 2>&1
+for _ in $(seq 100); do [ "$(lines)" -gt "$lost" ] && break; sleep 0.1; done
+[ "$(lines)" -gt "$lost" ] || fail "nothing was said after speech-dispatcher came back"
+kill -0 "$qpid" 2>/dev/null || fail "the keyboard ended after speech-dispatcher came back"
+[ "$(grep -c "Scanning speech has stopped" "$work/qelvan.log")" = 1 ] ||
+    fail "the loss was told $(grep -c "Scanning speech has stopped" "$work/qelvan.log") times, want once"
+echo "said after the return: $(tail -n +"$((lost + 1))" "$said" | paste -sd'|')"
+
+step "a press starts the scan again; the keyboard ends while it speaks"
+# The scan stops after three rounds without a press: wait for the silence.
+last=-1
+for _ in $(seq 80); do
+    n=$(lines)
+    [ "$n" = "$last" ] && break
+    last=$n
+    sleep 1
+done
 before=$(lines)
 xdotool mousemove $((X + 20)) $((Y + 100)) click 1
 for _ in $(seq 40); do [ "$(lines)" -gt "$before" ] && break; sleep 0.1; done

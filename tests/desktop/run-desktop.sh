@@ -22,8 +22,9 @@ if [ "${QELVAN_WITH_TRAY:-0}" = 1 ]; then command -v trayer >/dev/null || skip t
 if [ $# -eq 0 ]; then echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; fi
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-desktop.XXXXXX")
-# The keyboard keeps settings in the user's configuration folder: a test's stay with the test.
-export XDG_CONFIG_HOME="$workdir/config"
+# The keyboard keeps settings in the user's configuration folder and the composition board's
+# text in the data folder: a test's stay with the test.
+export XDG_CONFIG_HOME="$workdir/config" XDG_DATA_HOME="$workdir/data"
 pids=()
 cleanup() {
     local pid

@@ -105,25 +105,28 @@ target_text() {
     while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
     tail -n1 "$work/$1.out"
 }
-# Where keys are not sent, the first one brings the keyboard's notice, a box that takes the
-# focus: read and closed as a user would, then the field has the focus again.
+# Where keys are not sent, the first one brings the keyboard's notice, a window that leaves the
+# focus in the field: read and closed with a click as a user would, the field focused all along.
 notice_closed=false
 close_notice() {
     $notice_closed && return 0
     local box="" i
     for ((i = 0; i < 50; i++)); do
-        box=$(xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | head -n1)
+        box=$(xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | grep -v "^$direct\$" | head -n1)
         [ -n "$box" ] && break
         sleep 0.1
     done
-    [ -n "$box" ] || { fail "no notice box after the first key"; return 1; }
-    xdotool key Escape
+    [ -n "$box" ] || { fail "no notice after the first key"; return 1; }
+    field_focused || fail "the notice took the focus from the field"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    move $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    click
     for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name '^Qelvan$' >/dev/null 2>&1 || break
+        xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | grep -q "^$box\$" || break
         sleep 0.1
     done
     notice_closed=true
-    wait_for_field || fail "the field did not get the focus back after the notice"
+    field_focused || fail "the field lost the focus when the notice was closed"
 }
 # The picks of one round: 中, the phrase 華民國, its take-back (a right click on the grid), 文
 # from the phrases shown again, Backspace, Enter.

@@ -135,7 +135,7 @@ switched_from() {
 }
 
 # A user who has been told of GNOME's remote-control indicator before (the first start tells
-# of it in a box, which takes the focus: test-gnome-keys.sh checks that).
+# of it in a notice: test-gnome-keys.sh checks that).
 mkdir -p "${XDG_CONFIG_HOME:-$HOME/.config}/qelvan"
 touch "${XDG_CONFIG_HOME:-$HOME/.config}/qelvan/told-gnome-remote-desktop"
 start_target first-gtk

@@ -130,14 +130,26 @@ start_keyboard() {
     [ -n "$direct" ] || { echo "FAIL: no keyboard window"; cat "$work/qelvan.log"; exit 1; }
     sleep 0.5
 }
-# The first start tells of GNOME's indicator in a box; the next ones do not.
+# The first start tells of GNOME's indicator in a notice that leaves the focus with board, and a
+# click closes it; the next starts tell nothing.
 start_keyboard
-told=
-for _ in $(seq 50); do [ "$(focused_title)" = Qelvan ] && { told=1; break; }; sleep 0.1; done
-if [ -n "$told" ] && eval_js 'global.display.focus_window.get_description()' >/dev/null; then
-    eval_js 'global.display.focus_window.delete(global.get_current_time()); 1' >/dev/null
-    wait_focused board && pass "the first start told of the remote-control indicator in a box" ||
-        fail "board did not get the focus back after the box closed: '$(focused_title)'"
+notice=
+for _ in $(seq 50); do
+    notice=$(xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | grep -v "^$direct\$" | head -n1)
+    [ -n "$notice" ] && break
+    sleep 0.1
+done
+if [ -n "$notice" ]; then
+    [ "$(focused_title)" = board ] && pass "the first start told of the remote-control indicator in a notice, board focused" ||
+        fail "the notice of the remote-control indicator took the focus: '$(focused_title)'"
+    eval "$(xdotool getwindowgeometry --shell "$notice")"
+    click_at $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | grep -q "^$notice\$" || break
+        sleep 0.1
+    done
+    xdotool search --onlyvisible --name '^Qelvan$' 2>/dev/null | grep -q "^$notice\$" && fail "a click did not close the notice"
+    [ "$(focused_title)" = board ] || fail "closing the notice took the focus from board: '$(focused_title)'"
 else
     fail "the first start told nothing of the remote-control indicator (focus: '$(focused_title)')"
 fi

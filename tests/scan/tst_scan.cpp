@@ -545,3 +545,47 @@ TEST(ScanSettings, KeptBetweenRuns) {
     ASSERT_TRUE(file.save(s));
     EXPECT_FALSE(SettingsFile(file.path()).load().dwellOn);
 }
+
+// speech-dispatcher gone during a scan (ended, restarted): the scan goes on silent, the user is
+// told once, and speech is opened again, now and then, until the service answers; then the
+// stops are said again, and a second loss is told again.
+TEST(ScanSpeechLoss, SilentWhileGoneToldOnceAndBackWhenTheServiceIs) {
+    Heard heard;
+    bool serviceThere = true;
+    qint64 now = 1000;
+    QStringList told;
+    int attempts = 0;
+    ScanSpeech speech([&](const QString& problem) { told << problem; });
+    speech.setClock([&] { return now; });
+    speech.setOpener([&](SpeechLanguage) {
+        ++attempts;
+        if (!serviceThere) return OpenedSpeech{nullptr, "speech-dispatcher: not reached"};
+        heard.gone = false;
+        return OpenedSpeech{std::make_unique<FakeSpeech>(&heard), {}};
+    });
+    speech.setOn(true, SpeechLanguage::Mandarin);
+    speech.arrived("字格");
+    EXPECT_EQ(heard.said, QStringList{"字格"});
+
+    heard.gone = true;
+    serviceThere = false;
+    speech.did("中");
+    // Stops every 500 ms: tried again once a retry time has passed, not at each stop.
+    for (int i = 0; i < 12; ++i) {
+        speech.arrived("左區");
+        now += 500;
+    }
+    EXPECT_FALSE(speech.speaking());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(attempts, 2);  // the first open, and one try 3 s after the loss
+    serviceThere = true;
+    now += ScanSpeech::kRetryMs;
+    speech.arrived("中區");
+    EXPECT_TRUE(speech.speaking());
+    EXPECT_EQ(heard.said, (QStringList{"字格", "中區"}));  // what was done meanwhile is not
+    EXPECT_EQ(told.size(), 1);
+
+    heard.gone = true;
+    speech.stopped();
+    EXPECT_EQ(told.size(), 2);
+}

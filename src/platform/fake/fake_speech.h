@@ -12,6 +12,7 @@ struct Heard {
     int silences = 0;
     int opened = 0;
     bool closed = false;  // the speech was closed (ended, or turned off)
+    bool gone = false;    // the service has gone: every call fails
 };
 
 class FakeSpeech : public Speech {
@@ -21,8 +22,16 @@ class FakeSpeech : public Speech {
         heard_->closed = false;
     }
     ~FakeSpeech() override { heard_->closed = true; }
-    void say(const QString& text) override { heard_->said.append(text); }
-    void silence() override { ++heard_->silences; }
+    bool say(const QString& text) override {
+        if (heard_->gone) return false;
+        heard_->said.append(text);
+        return true;
+    }
+    bool silence() override {
+        if (heard_->gone) return false;
+        ++heard_->silences;
+        return true;
+    }
 
   private:
     Heard* heard_;

@@ -16,12 +16,14 @@ class SystemSpeech : public Speech {
         silence();
         voice_->Release();
     }
-    void say(const QString& text) override {
+    bool say(const QString& text) override {
         if (text.isEmpty()) return silence();
-        voice_->Speak(reinterpret_cast<LPCWSTR>(text.utf16()),
-                      SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr);
+        return SUCCEEDED(voice_->Speak(reinterpret_cast<LPCWSTR>(text.utf16()),
+                                       SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr));
     }
-    void silence() override { voice_->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr); }
+    bool silence() override {
+        return SUCCEEDED(voice_->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr));
+    }
 
   private:
     ISpVoice* voice_;
