@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/key_sequence.h"
+#include "platform/route_table.h"
 
 namespace qelvan::compositor {
 
@@ -41,8 +42,9 @@ class CompositorInput {
 
 // The route of this session: KWin's fake input where KWin grants it to this program, mutter's
 // remote desktop where GNOME's compositor offers it; null elsewhere, with the reason the user
-// should hear in *why (empty when nothing needs telling).
-std::shared_ptr<CompositorInput> connectCompositorInput(QString* why);
+// should hear in *why (empty when nothing needs telling) and in *grant which it was.
+std::shared_ptr<CompositorInput> connectCompositorInput(QString* why,
+                                                        routes::CompositorGrant* grant = nullptr);
 // What the user hears when keys are to go and no route takes them (none was found, or the
 // compositor refused the one it has): they do not reach native applications, text still does.
 QString noKeyRouteNotice();

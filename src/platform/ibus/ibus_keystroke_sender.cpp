@@ -22,7 +22,7 @@
 #include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
-#include "platform/wayland/own_paste.h"
+#include "platform/shared/own_paste.h"
 #include "platform/x11/x11_backend.h"
 
 namespace qelvan::ibus {
