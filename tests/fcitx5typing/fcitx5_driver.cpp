@@ -21,7 +21,7 @@
 
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 using namespace qelvan;
 

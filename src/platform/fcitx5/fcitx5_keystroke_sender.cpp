@@ -16,11 +16,11 @@
 #include <deque>
 #include <functional>
 
-#include "platform/compositor/compositor_input.h"
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
+#include "platform/shared/compositor_input.h"
 #include "platform/shared/own_paste.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 namespace qelvan::fcitx5 {
 

@@ -19,11 +19,11 @@
 #include <deque>
 #include <utility>
 
-#include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
+#include "platform/shared/compositor_input.h"
 #include "platform/shared/own_paste.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 namespace qelvan::ibus {
 

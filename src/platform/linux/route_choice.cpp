@@ -13,17 +13,17 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "platform/compositor/compositor_input.h"
+#include "platform/compositor/compositor_route.h"
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
 #include "platform/platform.h"
 #include "platform/route_table.h"
+#include "platform/shared/x11_fallback.h"
 #include "platform/shared/xwayland_desktop.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_session.h"
-#include "platform/x11/x11_backend.h"
 
 namespace qelvan {
 

@@ -12,8 +12,8 @@
 #include <QScreen>
 #include <cmath>
 
-#include "platform/compositor/compositor_input.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/compositor_input.h"
+#include "platform/shared/x11_fallback.h"
 
 namespace qelvan {
 

@@ -1,6 +1,6 @@
 // Which compositor route a GNOME or KDE Plasma session has for keys and the pointer.
 
-#include "platform/compositor/compositor_input.h"
+#include "platform/compositor/compositor_route.h"
 
 #include <array>
 #include <utility>
