@@ -22,7 +22,7 @@
 #include "../support/stdin_lines.h"
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 using namespace qelvan;
 

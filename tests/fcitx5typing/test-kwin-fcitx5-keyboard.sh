@@ -6,7 +6,9 @@
 # Backspace and Enter into a native GTK 4 application, every change of its field checked; a
 # composition half-typed in chewing with real keys (ㄋㄧ) survives a pick and is finished
 # afterwards, never committed as raw bopomofo; the same picks and keys into a native Qt 6
-# application; a SIGKILL right after a click leaves fcitx5 as it was. The keyboard chooses the
+# application; a group key's press puts KWin's pointer on the grid; the same picks and keys
+# into GTK 4 through fcitx5's own GTK module (GTK_IM_MODULE=fcitx), whose edit keys go
+# through KWin; a SIGKILL right after a click leaves fcitx5 as it was. The keyboard chooses the
 # fcitx5 route by itself.
 #
 # Run through run-kwin.sh --ibus-engine chewing instead, the same with IBus as the user's input
@@ -128,12 +130,32 @@ close_notice() {
     notice_closed=true
     field_focused || fail "the field lost the focus when the notice was closed"
 }
+# Where KWin has the pointer (XWayland learns of it while it is over an X11 window, as the
+# keyboard's is after a press on it).
+on_grid() {
+    local i
+    geometry "$direct"
+    for ((i = 0; i < 50; i++)); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$X" -ge $((WX + 8)) ] && [ "$X" -lt $((WX + 8 + 192)) ] &&
+            [ "$Y" -ge $((WY + 40)) ] && [ "$Y" -lt $((WY + 40 + 168)) ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # The picks of one round: 中, the phrase 華民國, its take-back (a right click on the grid), 文
-# from the phrases shown again, Backspace, Enter.
+# from the phrases shown again, Backspace, Enter. The group key's press puts the pointer on
+# the grid (the keyboard moves it through KWin's fake input), checked in the first round.
+grid_checked=false
 picks() {
     top_point "$direct" 0 -100; point
     key_point "$direct" 0 1010; point
     click
+    if ! $grid_checked; then
+        grid_checked=true
+        on_grid && pass "a group key's press put KWin's pointer on the grid ($X,$Y; window at $WX,$WY)" ||
+            fail "after a group key's press KWin's pointer is at $X,$Y, not on the grid of the window at $WX,$WY"
+    fi
     cell_point "$direct" 0 0; click_at     # 中
     cell_point "$direct" 0 3; click_at     # 華民國
     cell_point "$direct" 0 10; click_at 3  # take-back: three Backspaces
@@ -209,6 +231,29 @@ entered=$(grep -vE '^[0-9]+ ' "$work/qt.changes" | tail -n1)
 $keys_misread && entered=$want
 [ "$got" = "$want" ] && [ "$entered" = "$want" ] && pass "Qt 6: the same picks (and keys where sent) through $im" ||
     fail "Qt 6's field holds '$got' (Enter printed '$entered'), want $want; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
+
+# GTK 4 through fcitx5's own GTK module (GTK_IM_MODULE=fcitx, as im-config sets it): the text
+# through fcitx5's D-Bus frontend, whose forwarded keys GTK 4 drops, and so the take-back's
+# Backspaces and Enter as real keys through KWin.
+if [ $im = fcitx5 ]; then
+    GTK_IM_MODULE=fcitx GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" gtk-fcitx \
+        >"$work/gtk-fcitx.out" 2>"$work/gtk-fcitx.err" &
+    gtk_fcitx=$!
+    pids+=($gtk_fcitx)
+    for _ in $(seq 600); do [ "$(focused_frontend)" = dbus ] && break; sleep 0.1; done
+    if [ "$(focused_frontend)" = dbus ]; then
+        picks
+        text=$(target_text gtk-fcitx)
+        [ "$text" = "中" ] && [ "$(changes gtk-fcitx.err)" = "中|中華民國|中華民|中華|中|中文|中|" ] &&
+            pass "GTK 4 with GTK_IM_MODULE=fcitx: pick, phrase, take-back, pick, Backspace, Enter" ||
+            fail "GTK 4 with GTK_IM_MODULE=fcitx received '$text' after the changes $(changes gtk-fcitx.err); want 中 after 中|中華民國|中華民|中華|中|中文|中|; the keyboard said: $(tr '\n' ' ' <"$work/qelvan.log")"
+        [ "$(input_method)" = chewing ] || fail "GTK 4 with GTK_IM_MODULE=fcitx: fcitx5's input method is '$(input_method)', not chewing"
+    else
+        fail "gtk-fcitx: no field had an input context of fcitx5's D-Bus frontend within 60 s (it has '$(focused_frontend)')"
+    fi
+    kill "$gtk_fcitx"
+    wait "$gtk_fcitx" 2>/dev/null
+fi
 
 # SIGKILL right after a pick: fcitx5, its input method and the field stay as they were.
 GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" kill >"$work/kill.out" 2>"$work/kill.err" &

@@ -27,10 +27,10 @@
 #include <cstdio>
 
 #include "../support/stdin_lines.h"
-#include "platform/compositor/compositor_input.h"
+#include "platform/compositor/compositor_route.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 using namespace qelvan;
 

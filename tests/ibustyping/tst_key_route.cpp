@@ -9,10 +9,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "platform/compositor/compositor_input.h"
+#include "platform/compositor/compositor_route.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 using namespace qelvan;
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/compositor/compositor_input.h"
+#include "platform/compositor/compositor_route.h"
 
 namespace qelvan::compositor {
 

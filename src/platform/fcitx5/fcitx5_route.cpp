@@ -60,12 +60,18 @@ constexpr int kComeBackMs = 3000;
 // How often a send fcitx5 was not there for is tried again meanwhile.
 constexpr int kRetryMs = 100;
 
+// An application started with GTK_IM_MODULE=fcitx may have fields fcitx5 never focuses
+// (gnome-text-editor on KWin 6.3 with fcitx5 5.1): a click does not help there, the setting does.
 const char kNothingTakesTextNotice[] =
     "目前的應用程式沒有從 fcitx5 接受文字，Qelvan 輸入的字沒有送達，已放在剪貼簿上。"
-    "請先點一下要輸入的文字欄位；KDE Plasma 上請在「系統設定 → 虛擬鍵盤」選擇 Fcitx 5。\n\n"
+    "請先點一下要輸入的文字欄位；KDE Plasma 上請在「系統設定 → 虛擬鍵盤」選擇 Fcitx 5。"
+    "若游標已在欄位中，這個應用程式可能是以 GTK_IM_MODULE=fcitx 啟動的：在 Wayland 上請不要設定它"
+    "（fcitx5 的建議），然後重新啟動這個應用程式。\n\n"
     "The application in front took no text from fcitx5, so what Qelvan typed did not arrive; "
     "it is on the clipboard. Click into the text field first; on KDE Plasma choose Fcitx 5 in "
-    "System Settings → Virtual Keyboard.";
+    "System Settings → Virtual Keyboard. If the cursor is in the field already, the "
+    "application may have been started with GTK_IM_MODULE=fcitx: on Wayland leave it unset "
+    "(fcitx5's advice), then start the application again.";
 
 const char kNoAnswerNotice[] =
     "fcitx5 沒有回應（也許剛結束），Qelvan 輸入的字沒有送達，已放在剪貼簿上。"

@@ -20,12 +20,12 @@
 #include <deque>
 #include <utility>
 
-#include "platform/compositor/compositor_input.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
-#include "platform/wayland/keep_on_clipboard.h"
-#include "platform/wayland/own_paste.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/compositor_input.h"
+#include "platform/shared/keep_on_clipboard.h"
+#include "platform/shared/own_paste.h"
+#include "platform/shared/x11_fallback.h"
 
 namespace qelvan::ibus {
 

@@ -14,9 +14,9 @@
 #include <cmath>
 #include <set>
 
+#include "platform/shared/x11_fallback.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_session.h"
-#include "platform/x11/x11_backend.h"
 
 namespace qelvan::wayland {
 

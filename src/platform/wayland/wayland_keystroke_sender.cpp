@@ -18,7 +18,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/wayland/own_paste.h"
+#include "platform/shared/own_paste.h"
 #include "platform/wayland/virtual_keymap.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_session.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 // clang-format off
 #include <X11/Xlib.h>

@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/x11_fallback.h"
 
 // clang-format off
 #include <X11/Xlib.h>

@@ -1,37 +1,36 @@
-// The desktop of GNOME and KDE Plasma on Wayland. The compositor tells X11 clients nothing
-// about native windows: the X11 active window is none while one of them is in front. That
-// none stands for "the native application in front" here (a handle of its own, which
-// activating changes nothing for: a click on the keyboard's unmanaged windows leaves the
-// focus with that application). The keyboard's windows are made override-redirect, as on
-// wlroots: the compositor then never gives them the focus, draws them above the others and
-// leaves them where the keyboard puts them. The pointer moves through the compositor's own
-// route (KWin's fake input, mutter's remote desktop) where there is one.
+// The compositor tells X11 clients nothing about native windows: the X11 active window is none
+// while one of them is in front. That none stands for "the native application in front" here
+// (a handle of its own, which activating changes nothing for: a click on the keyboard's
+// unmanaged windows leaves the focus, and the input method's context, with that application).
+// The keyboard's windows are made override-redirect, as on wlroots: the compositor then never
+// gives them the focus, draws them above the others and leaves them where the keyboard puts
+// them.
+
+#include "platform/shared/xwayland_desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QString>
 #include <cmath>
 
-#include "platform/compositor/compositor_input.h"
-#include "platform/ibus/ibus_backend.h"
-#include "platform/ibus/ibus_route.h"
-#include "platform/x11/x11_backend.h"
+#include "platform/shared/compositor_input.h"
+#include "platform/shared/x11_fallback.h"
 
-namespace qelvan::ibus {
+namespace qelvan {
 
 namespace {
 
 // Above every X11 window id (29 bits) and apart from the wlroots backend's toplevel tag.
 constexpr WindowHandle kNativeApplication = WindowHandle(1) << 41;
 
-class IbusDesktop : public Desktop {
+class XwaylandDesktop : public Desktop {
   public:
-    IbusDesktop(std::shared_ptr<IbusRoute> route, std::unique_ptr<Desktop> x11,
-                std::shared_ptr<compositor::CompositorInput> input, QString notice)
-        : route_(std::move(route)),
-          x11_(std::move(x11)),
-          input_(std::move(input)),
-          notice_(std::move(notice)) {}
+    XwaylandDesktop(std::unique_ptr<Desktop> x11,
+                    std::shared_ptr<compositor::CompositorInput> pointer, QString notice,
+                    std::function<void(std::function<void(const QString&)>)> noticeHandler)
+        : x11_(std::move(x11)),
+          pointer_(std::move(pointer)),
+          notice_(std::move(notice)),
+          noticeHandler_(std::move(noticeHandler)) {}
 
     WindowHandle foregroundWindow() override {
         const WindowHandle x = x11_->foregroundWindow();
@@ -50,11 +49,12 @@ class IbusDesktop : public Desktop {
     // (measured on GNOME 43 and KWin 5.27: the screen's pointer stays), and a click before the
     // next movement would then land where the pointer was put, not where the user sees it.
     void setPointerPos(int x, int y) override {
-        if (!input_ || !input_->usable()) return;
+        if (!pointer_ || !pointer_->usable()) return;
         int fromX = 0, fromY = 0;
         if (!pointerRootPosition(&fromX, &fromY)) return;
         const double ratio = devicePixelRatio();
-        input_->movePointer(int(std::lround(x * ratio)), int(std::lround(y * ratio)), fromX, fromY);
+        pointer_->movePointer(int(std::lround(x * ratio)), int(std::lround(y * ratio)), fromX,
+                              fromY);
     }
     void setTopmost(WindowHandle window, bool on) override {
         if (window != kNativeApplication) x11_->setTopmost(window, on);
@@ -66,7 +66,7 @@ class IbusDesktop : public Desktop {
     }
     QString userNotice() override { return notice_; }
     void setNoticeHandler(std::function<void(const QString&)> handler) override {
-        route_->onNotice = std::move(handler);
+        if (noticeHandler_) noticeHandler_(std::move(handler));
     }
 
   private:
@@ -76,20 +76,19 @@ class IbusDesktop : public Desktop {
         return screen ? screen->devicePixelRatio() : 1.0;
     }
 
-    std::shared_ptr<IbusRoute> route_;
     std::unique_ptr<Desktop> x11_;
-    std::shared_ptr<compositor::CompositorInput> input_;
+    std::shared_ptr<compositor::CompositorInput> pointer_;
     QString notice_;
+    std::function<void(std::function<void(const QString&)>)> noticeHandler_;
 };
 
 }  // namespace
 
-std::unique_ptr<Desktop> createIbusDesktop(std::shared_ptr<IbusRoute> route,
-                                           std::unique_ptr<Desktop> x11,
-                                           std::shared_ptr<compositor::CompositorInput> input,
-                                           QString notice) {
-    return std::make_unique<IbusDesktop>(std::move(route), std::move(x11), std::move(input),
-                                         std::move(notice));
+std::unique_ptr<Desktop> createXwaylandDesktop(
+    std::unique_ptr<Desktop> x11, std::shared_ptr<compositor::CompositorInput> pointer,
+    QString notice, std::function<void(std::function<void(const QString&)>)> noticeHandler) {
+    return std::make_unique<XwaylandDesktop>(std::move(x11), std::move(pointer), std::move(notice),
+                                             std::move(noticeHandler));
 }
 
-}  // namespace qelvan::ibus
+}  // namespace qelvan

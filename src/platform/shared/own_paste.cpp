@@ -1,4 +1,4 @@
-#include "platform/wayland/own_paste.h"
+#include "platform/shared/own_paste.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

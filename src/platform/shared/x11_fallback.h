@@ -8,6 +8,10 @@
 
 namespace qelvan {
 
+// The X11 route, which the others stand on: the keyboard's own windows are X11 windows
+// everywhere (under XWayland in a Wayland session), and X11 applications there are typed into
+// over XTest as on X11. Made in platform/x11.
+
 // The X11 desktop and typist (XTest), over connections of their own to $DISPLAY.
 std::unique_ptr<Desktop> createX11Desktop();
 std::unique_ptr<KeystrokeSender> createX11KeystrokeSender();

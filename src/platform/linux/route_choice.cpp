@@ -1,18 +1,9 @@
-// Which desktop backend runs, chosen when the program starts: in a Wayland session whose
-// compositor offers virtual keyboards and the list of toplevels, the Wayland backend (and
-// where the user's fcitx5 runs with the keyboard's addon, fcitx5 for the fields it has through
-// the compositor's input-method protocol, checked at each send); in any other Wayland session
-// (GNOME, KDE Plasma) the fcitx5 route for native applications beside XTest for X11 ones when the
-// user's fcitx5 runs with the keyboard's addon (fcitx5 is then the user's input method: KWin's, or
-// GNOME's in place of ibus-daemon), else the IBus route, when the keyboard's IBus module is
-// installed and the user's IBus daemon answers; failing that the X11 backend, which reaches only
-// the X11 applications there, and a notice saying why (fcitx5 running without the addon first: that
-// is the user's input method and its remedy); outside Wayland the X11 backend. QELVAN_DESKTOP=x11
-// forces X11. Beside the IBus route, the edit keys and the pointer go through the compositor's own
-// route where it has one: KWin's fake input where KWin grants it (else a notice on what grants it),
-// mutter's remote desktop on GNOME (with a notice on the indicator GNOME shows for it). Nothing
-// else takes keys there: without such a route they do not reach native applications, which
-// the user hears once (at the start where the reason is known then, else at the first key).
+// The Linux chooser: which route commits text, sends the edit keys, moves the pointer and
+// tracks the application in front, picked once for the session from the route table
+// (platform/route_table.h) with what runs and what is granted, and the parts made from that
+// choice. QELVAN_DESKTOP=x11 forces X11. Each route knows only its own protocol; they meet
+// here. Where the edit keys have no route to native applications the user hears so once (at the
+// start where the reason is known then, else at the first key).
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -22,15 +13,17 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "platform/compositor/compositor_input.h"
+#include "platform/compositor/compositor_route.h"
 #include "platform/fcitx5/fcitx5_backend.h"
 #include "platform/fcitx5/fcitx5_route.h"
 #include "platform/ibus/ibus_backend.h"
 #include "platform/ibus/ibus_route.h"
 #include "platform/platform.h"
+#include "platform/route_table.h"
+#include "platform/shared/x11_fallback.h"
+#include "platform/shared/xwayland_desktop.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_session.h"
-#include "platform/x11/x11_backend.h"
 
 namespace qelvan {
 
@@ -68,19 +61,22 @@ QString toldOnce(const QString& notice, const QString& name) {
     return notice;
 }
 
-// The compositor's route for keys and the pointer beside the IBus route, shared by the desktop
-// and the keystroke sender made after it; null where there is none. *notice is what to tell the
-// user when the keyboard starts, *keysNotice what to tell when a key finds no route (empty when
+// The compositor's route for keys and the pointer beside the input method's route, shared by the
+// desktop and the keystroke sender made after it; null where there is none. *notice is what to tell
+// the user when the keyboard starts, *keysNotice what to tell when a key finds no route (empty when
 // the start's notice has said it).
-std::shared_ptr<compositor::CompositorInput> compositorInput(QString* notice, QString* keysNotice) {
+std::shared_ptr<compositor::CompositorInput> compositorInput(QString* notice, QString* keysNotice,
+                                                             routes::CompositorGrant* grant) {
     static std::weak_ptr<compositor::CompositorInput> current;
     static QString why;
+    static routes::CompositorGrant lastGrant = routes::CompositorGrant::None;
     auto input = current.lock();
     if (!input) {
         why.clear();
-        input = compositor::connectCompositorInput(&why);
+        input = compositor::connectCompositorInput(&why, &lastGrant);
         current = input;
     }
+    if (grant) *grant = lastGrant;
     if (notice) *notice = input ? toldOnce(input->notice(), input->noticeName()) : why;
     if (keysNotice)
         *keysNotice = !input && !why.isEmpty() ? QString() : compositor::noKeyRouteNotice();
@@ -179,6 +175,87 @@ const char kLimitedNotice[] =
     "On this desktop Qelvan reaches only X11 applications; choose an X11 session such as "
     "\"GNOME on Xorg\" for full typing.";
 
+// The session's facts, asked in the table's order, and the parts found on the way.
+struct Found {
+    routes::SessionFacts facts;
+    routes::RouteChoice choice{};
+    std::shared_ptr<wayland::WaylandSession> session;
+    std::shared_ptr<fcitx5::Fcitx5Route> fcitx5;
+    std::shared_ptr<ibus::IbusRoute> ibus;
+    QString ibusProblem;
+    std::shared_ptr<compositor::CompositorInput> compositor;
+    QString compositorNotice;  // the start's
+    QString keysNotice;        // at a key that finds no route
+};
+
+routes::Ibus ibusFact(const std::shared_ptr<ibus::IbusRoute>& route, const QString& problem) {
+    if (route) return routes::Ibus::Ready;
+    if (problem.startsWith(QLatin1String("no IBus"))) return routes::Ibus::NotRunning;
+    if (problem.startsWith(QLatin1String("the keyboard's IBus module")))
+        return routes::Ibus::NoModule;
+    return routes::Ibus::Unusable;
+}
+
+routes::Fcitx5 fcitx5Fact(fcitx5::Fcitx5State state) {
+    switch (state) {
+        case fcitx5::Fcitx5State::Ready:
+            return routes::Fcitx5::Ready;
+        case fcitx5::Fcitx5State::NoAddon:
+            return routes::Fcitx5::NoAddon;
+        case fcitx5::Fcitx5State::NotRunning:
+            break;
+    }
+    return routes::Fcitx5::NotRunning;
+}
+
+// forStart: whether the caller is the desktop, which tells the compositor route's notice
+// when the keyboard starts (a notice told once is used up by asking).
+Found findRoutes(bool forStart) {
+    Found found;
+    routes::SessionFacts& facts = found.facts;
+    facts.wayland = inWaylandSession();
+    facts.x11Forced = x11Forced();
+    if (!facts.wayland || facts.x11Forced) {
+        found.choice = routes::chooseRoutes(facts);
+        return found;
+    }
+    found.session = typingSession();
+    facts.wlrootsTyping = found.session != nullptr;
+    fcitx5::Fcitx5State state = fcitx5::Fcitx5State::NotRunning;
+    found.fcitx5 = fcitx5Route(&state);
+    facts.fcitx5 = fcitx5Fact(state);
+    if (!facts.wlrootsTyping && facts.fcitx5 == routes::Fcitx5::NotRunning) {
+        found.ibus = ibusRoute(&found.ibusProblem);
+        facts.ibus = ibusFact(found.ibus, found.ibusProblem);
+    }
+    found.choice = routes::chooseRoutes(facts);
+    if (routes::needsCompositor(found.choice)) {
+        found.compositor =
+            compositorInput(forStart ? &found.compositorNotice : nullptr,
+                            forStart ? nullptr : &found.keysNotice, &facts.compositor);
+        found.choice = routes::chooseRoutes(facts);
+    }
+    return found;
+}
+
+QString startNotice(const Found& found) {
+    switch (found.choice.notice) {
+        case routes::StartNotice::None:
+            return {};
+        case routes::StartNotice::CompositorRoute:
+            return found.compositorNotice;
+        case routes::StartNotice::NoFcitx5Addon:
+            return QString::fromUtf8(kNoFcitx5AddonNotice);
+        case routes::StartNotice::NoIbus:
+            return QString::fromUtf8(kNoIbusNotice);
+        case routes::StartNotice::NoIbusModule:
+            return QString::fromUtf8(kNoModuleNotice);
+        case routes::StartNotice::X11Only:
+            return QString::fromUtf8(kLimitedNotice);
+    }
+    return {};
+}
+
 }  // namespace
 
 void chooseToolkitPlatform() {
@@ -191,49 +268,62 @@ void chooseToolkitPlatform() {
 
 std::unique_ptr<Desktop> createSystemDesktop() {
     auto x11 = createX11Desktop();
-    if (auto session = typingSession())
-        return wayland::createWaylandDesktop(std::move(session), std::move(x11));
-    if (!inWaylandSession() || x11Forced()) return x11;
-    fcitx5::Fcitx5State fcitx5State = fcitx5::Fcitx5State::NotRunning;
-    if (auto route = fcitx5Route(&fcitx5State))
-        return fcitx5::createFcitx5Desktop(route, std::move(x11));
-    QString problem;
-    if (auto route = ibusRoute(&problem)) {
-        QString notice;
-        auto input = compositorInput(&notice, nullptr);
-        return ibus::createIbusDesktop(route, std::move(x11), std::move(input), notice);
+    const Found found = findRoutes(true);
+    qInfo("qelvan: routes: %s", qPrintable(routes::describe(found.choice)));
+    switch (found.choice.text) {
+        case routes::TextRoute::XTest:
+            return x11;
+        case routes::TextRoute::VirtualKeyboard:
+        case routes::TextRoute::Fcitx5BesideVirtualKeyboard:
+            return wayland::createWaylandDesktop(found.session, std::move(x11));
+        case routes::TextRoute::Fcitx5: {
+            auto route = found.fcitx5;
+            return createXwaylandDesktop(
+                std::move(x11), found.compositor, startNotice(found),
+                [route](auto handler) { route->onNotice = std::move(handler); });
+        }
+        case routes::TextRoute::Ibus: {
+            auto route = found.ibus;
+            return createXwaylandDesktop(
+                std::move(x11), found.compositor, startNotice(found),
+                [route](auto handler) { route->onNotice = std::move(handler); });
+        }
+        case routes::TextRoute::X11Only:
+            break;
     }
     auto session = wayland::WaylandSession::shared();
     const std::string missing = session ? session->missingGlobals() : "a connection";
     qWarning(
         "qelvan: this Wayland compositor lacks %s, and %s; typing reaches only X11 "
         "applications",
-        missing.c_str(), qPrintable(problem));
-    if (fcitx5State == fcitx5::Fcitx5State::NoAddon)
+        missing.c_str(),
+        qPrintable(found.ibusProblem.isEmpty() ? QStringLiteral("fcitx5 is the input method")
+                                               : found.ibusProblem));
+    if (found.facts.fcitx5 == routes::Fcitx5::NoAddon)
         qWarning(
             "qelvan: fcitx5 runs without the keyboard's fcitx5 addon (not installed, or fcitx5 "
             "not restarted since)");
-    const bool moduleMissing = problem.startsWith(QLatin1String("the keyboard's IBus module"));
-    const char* notice = fcitx5State == fcitx5::Fcitx5State::NoAddon    ? kNoFcitx5AddonNotice
-                         : problem.startsWith(QLatin1String("no IBus")) ? kNoIbusNotice
-                         : moduleMissing                                ? kNoModuleNotice
-                                                                        : kLimitedNotice;
-    return std::make_unique<LimitedDesktop>(std::move(x11), QString::fromUtf8(notice));
+    return std::make_unique<LimitedDesktop>(std::move(x11), startNotice(found));
 }
 
 std::unique_ptr<KeystrokeSender> createSystemKeystrokeSender() {
-    if (auto session = typingSession()) {
-        if (auto route = fcitx5Route(nullptr))
+    const Found found = findRoutes(false);
+    switch (found.choice.text) {
+        case routes::TextRoute::Fcitx5BesideVirtualKeyboard: {
+            auto session = found.session;
             return fcitx5::createFcitx5BesideVirtualKeyboardSender(
-                route, [session] { return wayland::createWaylandKeystrokeSender(session); });
-        return wayland::createWaylandKeystrokeSender(std::move(session));
-    }
-    if (auto route = fcitx5Route(nullptr)) return fcitx5::createFcitx5KeystrokeSender(route);
-    if (auto route = ibusRoute(nullptr)) {
-        QString keysNotice;
-        auto input = compositorInput(nullptr, &keysNotice);
-        return ibus::createIbusKeystrokeSender(route, createX11KeystrokeSender(), std::move(input),
-                                               keysNotice);
+                found.fcitx5, [session] { return wayland::createWaylandKeystrokeSender(session); });
+        }
+        case routes::TextRoute::VirtualKeyboard:
+            return wayland::createWaylandKeystrokeSender(found.session);
+        case routes::TextRoute::Fcitx5:
+            return fcitx5::createFcitx5KeystrokeSender(found.fcitx5, found.compositor);
+        case routes::TextRoute::Ibus:
+            return ibus::createIbusKeystrokeSender(found.ibus, createX11KeystrokeSender(),
+                                                   found.compositor, found.keysNotice);
+        case routes::TextRoute::XTest:
+        case routes::TextRoute::X11Only:
+            break;
     }
     return createX11KeystrokeSender();
 }
