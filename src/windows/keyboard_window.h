@@ -155,6 +155,8 @@ class KeyboardWindow : public QWidget {
     void controlPressed(const Placed& placed, Button button);
     void controlReleased(const Placed& placed, Button button, bool inside);
     void updateCursor();
+    // The control under the pointer changes (none: the background).
+    void setHovered(const Placed* over);
     const Placed& placedOf(ControlRef ref) const;
     void setInTaskbar(bool inTaskbar);
 

@@ -1,5 +1,6 @@
 // Presses that arrive while an earlier send waits in its pause: each acts on the grid as it
-// stood at its own press, and is typed after the earlier one, in the order of the presses.
+// stood at its own press, and is typed after the earlier one, in the order of the presses. And
+// no report of where the pointer is gets lost on the way.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ class SendOrder : public ::testing::Test {
     TestKeyboard kb;
 
     void SetUp() override {
-        kb.write("a2.txt", boardLines({{10, "中天文國人"}}));
+        kb.write("a2.txt", boardLines({{10, "中天文國人"}, {11, "日月"}}));
         kb.write("wtt.txt", {"中國", "中文", "天下"});
         ASSERT_TRUE(kb.start());
         kb.desktop->foreground = kTarget;
@@ -88,4 +89,22 @@ TEST_F(SendOrder, PressesDuringEachOthersPausesKeepTheirOrder) {
     EXPECT_EQ(kb.sender->typedText(), "中國<Backspace>");
     EXPECT_EQ(m().undoDepth(), 1);
     EXPECT_EQ(m().view(), GridView::PhraseList);
+}
+
+TEST_F(SendOrder, AKeyReachedWithTheButtonDownIsHoveredAtTheRelease) {
+    // On a busy desktop the release can come after the pointer has moved on: the movement
+    // went to the pressed cell, the release reports the pointer on key 11.
+    ControlButton& key = w().key(11);
+    const QPointF onKey = QPointF(key.pos()) + QPointF(key.width() / 2.0, key.height() / 2.0);
+    press(w().cell(1));  // 天
+    QMouseEvent move(QEvent::MouseMove, onKey, w().mapToGlobal(onKey), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&w(), &move);
+    EXPECT_EQ(m().currentKey(), 10) << "the grid followed a movement with the button down";
+    QMouseEvent up(QEvent::MouseButtonRelease, onKey, w().mapToGlobal(onKey), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w(), &up);
+    EXPECT_EQ(m().currentKey(), 11);
+    click(w().cell(1));  // no movement: the pointer came straight down from the key
+    EXPECT_EQ(kb.sender->typedText(), "天月");
 }
