@@ -30,7 +30,6 @@ class SendQueue {
     void post(Output output);
     // The program is closing: what is queued is dropped, and nothing posted later runs.
     void stop();
-    bool busy() const { return running_; }
 
   private:
     std::deque<Output> pending_;
