@@ -15,7 +15,6 @@
 #include "app/startup.h"
 #include "input/scan_words.h"
 #include "output/pacing.h"
-#include "output/pause.h"
 #include "windows/keyboard_accessible.h"
 
 namespace qelvan {
