@@ -18,7 +18,6 @@
 #include "app/startup.h"
 #include "input/scan_words.h"
 #include "output/pacing.h"
-#include "output/pause.h"
 #include "platform/monitor_placement.h"
 #include "windows/keyboard_accessible.h"
 
@@ -159,8 +158,8 @@ void KeyboardApp::wire(KeyboardSide& side) {
         [this, &side] { switchFrom(side); },
     };
     const int repeatDelay = desktop_->keyRepeatDelayMs().value_or(kDefaultRepeatDelayMs);
-    side.input =
-        std::make_unique<WindowInput>(side.model, output, side, std::move(hooks), repeatDelay);
+    side.input = std::make_unique<WindowInput>(side.model, output, side, sends_, std::move(hooks),
+                                               repeatDelay);
     WindowInput* in = side.input.get();
     // Cells need the phrase and hint lists, read after the window was first drawn.
     QObject::connect(&w, &KeyboardWindow::cellHovered, [this, &side, in](int c) {
@@ -194,7 +193,11 @@ void KeyboardApp::wire(KeyboardSide& side) {
         in->toggleScheme();
         sayToggled(side, DwellTarget::Kind::SchemeToggle);
     });
-    QObject::connect(&w, &KeyboardWindow::targetWanted, [&side] { side.target.focus(); });
+    QObject::connect(&w, &KeyboardWindow::targetWanted, [this, &side] {
+        sends_.post([this, &side] {
+            if (!closing_) side.target.focus();
+        });
+    });
     QObject::connect(&w, &KeyboardWindow::minimiseClicked, [this, &side] { minimise(side); });
     QObject::connect(&w, &KeyboardWindow::closeClicked, [this] { quit(); });
     QObject::connect(&w, &KeyboardWindow::pointerAt,
@@ -202,7 +205,7 @@ void KeyboardApp::wire(KeyboardSide& side) {
     QObject::connect(&w, &KeyboardWindow::dragged, [this] { rememberPositions(); });
     if (side.textBox) {
         side.send = std::make_unique<CompositionSend>(
-            *side.textBox, side.target,
+            *side.textBox, side.target, sends_,
             [](const QString& text) {
                 QClipboard* clipboard = QGuiApplication::clipboard();
                 clipboard->clear();
@@ -755,17 +758,21 @@ void KeyboardApp::quitWhenNothingComposed() {
 }
 
 void KeyboardApp::minimise(KeyboardSide& side) {
-    pause(pauseFor(Paced::Minimise, side.window.isComposition()));
-    // Closed, or switched to the other window, during the pause: nothing left to minimise.
-    if (closing_ || !side.window.isVisible()) return;
-    minimised_ = &side;
-    side.window.minimise(QSystemTrayIcon::isSystemTrayAvailable());
+    // In its turn: a pick still waiting places the pointer on the window before it hides.
+    sends_.post([this, &side, asked = SendQueue::Asked()] {
+        pauseFrom(asked, Paced::Minimise, side.window.isComposition());
+        // Closed, or switched to the other window, during the pause: nothing left to minimise.
+        if (closing_ || !side.window.isVisible()) return;
+        minimised_ = &side;
+        side.window.minimise(QSystemTrayIcon::isSystemTrayAvailable());
+    });
 }
 
 void KeyboardApp::quit() {
     if (learning_ && !closing_) learning_->saveNow();
     if (!closing_ && draftTimer_.isActive()) saveBoardText();
     closing_ = true;
+    sends_.stop();
     for (KeyboardSide* side : {direct_.get(), board_.get()}) {
         if (!side) continue;
         side->input->stop();

@@ -18,6 +18,7 @@
 #include "input/scanner.h"
 #include "input/window_input.h"
 #include "model/keyboard_model.h"
+#include "output/send_queue.h"
 #include "output/target.h"
 #include "platform/desktop.h"
 #include "platform/keystroke_sender.h"
@@ -202,6 +203,8 @@ class KeyboardApp {
 
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<KeystrokeSender> sender_;
+    // Both windows' outputs in the order of their presses; it outlives the windows' handlers.
+    SendQueue sends_;
     QDir tables_;
     TableReadCache tableCache_;  // the two windows share what they read from the same bytes
     ErrorHandler onTableError_;

@@ -132,6 +132,12 @@ int runKeyboard(int argc, char* argv[], bool& restart) {
         }
     }
     QApplication app(argc, argv);
+    // Every pointer movement the desktop reports is taken, in order: a movement over a key
+    // merged into a later one while the keyboard was typing would leave the grid on the old
+    // group for the press that follows. The platform may set these while the application is
+    // made, and reads them at each event, so they are turned off after it.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
     nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Qelvan"));
 

@@ -1,7 +1,6 @@
 #include "input/composition_send.h"
 
 #include "output/pacing.h"
-#include "output/pause.h"
 
 namespace qelvan {
 
@@ -21,11 +20,15 @@ void CompositionSend::send() {
         sent_ = Sent{all, Taken::WholeText};
         box_.setText(QString());
     }
-    toClipboard_(sent_ ? sent_->text : QString());
-    target_.focus();
-    pause(pauseFor(Paced::Send, true));
-    if (stopped_()) return;
-    target_.keys().send(target_.pasteKeys());
+    // The clipboard is filled in the paste's turn: an earlier paste still waiting keeps its text.
+    queue_.post([this, text = sent_ ? sent_->text : QString(), asked = SendQueue::Asked()] {
+        if (stopped_()) return;
+        toClipboard_(text);
+        target_.focus();
+        pauseFrom(asked, Paced::Send, true);
+        if (stopped_()) return;
+        target_.keys().send(target_.pasteKeys());
+    });
 }
 
 void CompositionSend::putBack() {
@@ -36,7 +39,9 @@ void CompositionSend::putBack() {
             box_.insertAtCursor(sent_->text);
     }
     sent_.reset();
-    box_.focus();
+    queue_.post([this] {
+        if (!stopped_()) box_.focus();
+    });
 }
 
 }  // namespace qelvan

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "input/button.h"
+#include "output/send_queue.h"
 #include "output/target.h"
 
 namespace qelvan {
@@ -22,14 +23,15 @@ class ComposedText {
 };
 
 // The composition board's Send button. Left: the selection, or else the whole text, leaves
-// the text box and is pasted into the target through the clipboard. Right: the last text sent
-// goes back into the box, where it was.
+// the text box at the press and is pasted into the target through the clipboard, in the send
+// queue's turn. Right: the last text sent goes back into the box, where it was.
 class CompositionSend {
   public:
-    CompositionSend(ComposedText& box, Target& target,
+    CompositionSend(ComposedText& box, Target& target, SendQueue& queue,
                     std::function<void(const QString&)> toClipboard, std::function<bool()> stopped)
         : box_(box),
           target_(target),
+          queue_(queue),
           toClipboard_(std::move(toClipboard)),
           stopped_(std::move(stopped)) {}
 
@@ -47,6 +49,7 @@ class CompositionSend {
 
     ComposedText& box_;
     Target& target_;
+    SendQueue& queue_;
     std::function<void(const QString&)> toClipboard_;
     std::function<bool()> stopped_;
     // The text sent last, until the right button puts it back; an empty box sends it again.

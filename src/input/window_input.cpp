@@ -1,12 +1,10 @@
 #include "input/window_input.h"
 
-#include "output/pause.h"
-
 namespace qelvan {
 
-WindowInput::WindowInput(KeyboardModel& model, Output& output, PointerPlacer& pointer, Hooks hooks,
-                         int repeatDelayMs)
-    : model_(model), output_(output), pointer_(pointer), hooks_(std::move(hooks)) {
+WindowInput::WindowInput(KeyboardModel& model, Output& output, PointerPlacer& pointer,
+                         SendQueue& queue, Hooks hooks, int repeatDelayMs)
+    : model_(model), output_(output), pointer_(pointer), queue_(queue), hooks_(std::move(hooks)) {
     firstDelay_.setSingleShot(true);
     firstDelay_.setInterval(repeatDelayMs);
     interval_.setInterval(kRepeatIntervalMs);
@@ -22,17 +20,27 @@ void WindowInput::stop() {
     stopRepeat();
 }
 
-bool WindowInput::waitBefore(Paced action) {
-    pause(qelvan::pauseFor(action, model_.isComposition()));
+bool WindowInput::waitBefore(const SendQueue::Asked& asked, Paced action) {
+    pauseFrom(asked, action, model_.isComposition());
     return !stopped_;
 }
 
 void WindowInput::run(const Reaction& reaction) {
     hooks_.modelChanged();
-    if (reaction.pause && !waitBefore(*reaction.pause)) return;
-    if (stopped_) return;
-    for (const QString& keys : reaction.keys) output_.keys().send(keys);
-    if (reaction.pointer) pointer_.placePointer(*reaction.pointer);
+    queue_.post([this, reaction, asked = SendQueue::Asked()] {
+        if (stopped_) return;
+        output_.focus();
+        if (reaction.pause && !waitBefore(asked, *reaction.pause)) return;
+        if (stopped_) return;
+        for (const QString& keys : reaction.keys) output_.keys().send(keys);
+        if (reaction.pointer) pointer_.placePointer(*reaction.pointer);
+    });
+}
+
+void WindowInput::focusOutput() {
+    queue_.post([this] {
+        if (!stopped_) output_.focus();
+    });
 }
 
 void WindowInput::pointToKey(int key) {
@@ -51,10 +59,12 @@ void WindowInput::hoverKey(int key) {
 
 void WindowInput::pressKey(int key, Button button) {
     model_.pressKey(key);
-    if (button == Button::Left) {
+    if (button != Button::Left) return;
+    queue_.post([this] {
+        if (stopped_) return;
         output_.focus();
         pointToCell(kMiddleCell);
-    }
+    });
 }
 
 void WindowInput::releaseKey(int, Button button) {
@@ -69,16 +79,19 @@ void WindowInput::hoverCell(int cell) {
 }
 
 void WindowInput::pressCell(int cell, Button button) {
-    output_.focus();
-    // Nothing typed into a password field is learned (where the route can tell one).
-    if (button == Button::Left && model_.learner().words())
-        model_.learner().setPaused(output_.keys().typesIntoSecretField());
-    if (button == Button::Left)
-        run(model_.pick(cell));
-    else if (button == Button::Right && model_.undoDepth() > 0)
-        run(model_.undo());
-    else
+    // The undo depth is read at the press, after every earlier press changed it.
+    if (button == Button::Left) {
+        // Nothing typed into a password field is learned (where the route can tell one).
+        if (model_.learner().words())
+            model_.learner().setPaused(output_.keys().typesIntoSecretField());
+        return run(model_.pick(cell));
+    }
+    if (button == Button::Right && model_.undoDepth() > 0) return run(model_.undo());
+    queue_.post([this] {
+        if (stopped_) return;
+        output_.focus();
         pointToKey(kCentreKey);
+    });
 }
 
 void WindowInput::hoverTitle() {
@@ -104,32 +117,38 @@ void WindowInput::sendEditKey(EditKey key) {
 void WindowInput::press(const EditKeyBehaviour& b) {
     if (b.clearsUndo) model_.forgetSends();
     if (b.held) held_ = b.key;
-    if (b.pause && !model_.isComposition() && !waitBefore(*b.pause)) return;
-    if (stopped_) return;
-    sendEditKey(b.key);
-    // A release that arrived during the pause has already ended the hold.
-    if (b.held == WhileHeld::Repeats && held_ == b.key) firstDelay_.start();
+    queue_.post([this, &b, asked = SendQueue::Asked()] {
+        if (stopped_) return;
+        output_.focus();
+        if (b.pause && !model_.isComposition() && !waitBefore(asked, *b.pause)) return;
+        if (stopped_) return;
+        sendEditKey(b.key);
+        // A release that arrived during the pause, or while the key waited its turn, has
+        // already ended the hold.
+        if (b.held == WhileHeld::Repeats && held_ == b.key) firstDelay_.start();
+    });
 }
 
 void WindowInput::editKeyDown(EditKey key, Button button) {
     const EditKeyBehaviour& b = behaviourOf(key);
     if (b.trigger != EditKeyBehaviour::Trigger::MouseDown) return;
-    output_.focus();
     if (b.held) stopRepeat();  // a new press replaces any hold
-    if (button == Button::Left) press(b);
+    if (button == Button::Left)
+        press(b);
+    else
+        focusOutput();
 }
 
 void WindowInput::editKeyUp(EditKey key, Button) {
     const EditKeyBehaviour& b = behaviourOf(key);
     if (!b.held) return;
     stopRepeat();
-    if (!model_.isComposition()) output_.focus();
+    if (!model_.isComposition()) focusOutput();
 }
 
 void WindowInput::editKeyClick(EditKey key) {
     const EditKeyBehaviour& b = behaviourOf(key);
     if (b.trigger != EditKeyBehaviour::Trigger::Click) return;
-    output_.focus();
     press(b);
 }
 
@@ -141,8 +160,12 @@ void WindowInput::stopRepeat() {
 
 void WindowInput::repeat() {
     if (!held_ || stopped_) return stopRepeat();
-    output_.focus();
-    sendEditKey(*held_);
+    // A tick while another output waits is typed after it, if the key is still held then.
+    queue_.post([this, key = *held_] {
+        if (stopped_ || held_ != key) return;
+        output_.focus();
+        sendEditKey(key);
+    });
 }
 
 }  // namespace qelvan

@@ -9,12 +9,14 @@
 #include "model/keyboard_model.h"
 #include "output/edit_keys.h"
 #include "output/output.h"
+#include "output/send_queue.h"
 
 namespace qelvan {
 
-// The handlers of one keyboard window: each changes the window's model, has the window drawn
-// again, then pauses, types into the window's output and places the pointer as the model asks.
-// They reach the desktop only through the output and the pointer placer.
+// The handlers of one keyboard window: each changes the window's model at the press and has the
+// window drawn again; its output (focus, pause, keys, pointer placed as the model asks) goes
+// into the program's send queue, behind any output still under way. They reach the desktop
+// only through the output, the pointer placer and the queue.
 class WindowInput {
   public:
     struct Hooks {
@@ -24,8 +26,8 @@ class WindowInput {
         std::function<void()> switchWindows;  // to the other keyboard window
     };
 
-    WindowInput(KeyboardModel& model, Output& output, PointerPlacer& pointer, Hooks hooks,
-                int repeatDelayMs);
+    WindowInput(KeyboardModel& model, Output& output, PointerPlacer& pointer, SendQueue& queue,
+                Hooks hooks, int repeatDelayMs);
 
     void hoverKey(int key);
     void pressKey(int key, Button button);
@@ -43,11 +45,15 @@ class WindowInput {
     void stop();
 
   private:
+    // Queues the reaction's output: focus, what is left of its pause, keys, pointer.
     void run(const Reaction& reaction);
+    // Queues handing the focus back to the output.
+    void focusOutput();
     void pointToKey(int key);
     void pointToCell(int cell);
-    // Waits the action's pause on this window; false when the program closed meanwhile.
-    bool waitBefore(Paced action);
+    // Waits what is left of the action's pause on this window since the press; false when the
+    // program closed meanwhile.
+    bool waitBefore(const SendQueue::Asked& asked, Paced action);
     void press(const EditKeyBehaviour& b);
     void sendEditKey(EditKey key);
     void stopRepeat();
@@ -56,6 +62,7 @@ class WindowInput {
     KeyboardModel& model_;
     Output& output_;
     PointerPlacer& pointer_;
+    SendQueue& queue_;
     Hooks hooks_;
     bool stopped_ = false;
     // The held edit key, while the left button holds it down; it repeats after the first delay.

@@ -592,18 +592,21 @@ void KeyboardWindow::mousePressEvent(QMouseEvent* event) {
     emit targetWanted();
 }
 
+void KeyboardWindow::setHovered(const Placed* over) {
+    if (over == hovered_) return;
+    if (hovered_) hovered_->control->setUnderMouse(false);
+    hovered_ = over;
+    if (hovered_) hovered_->control->setUnderMouse(true);
+    updateCursor();
+}
+
 void KeyboardWindow::mouseMoveEvent(QMouseEvent* event) {
     if (byFinger(*event)) return fingerMoved(event);
     touchDriven_ = false;
     const QPoint local = event->position().toPoint();
     const bool held = grabbed_ && event->buttons() != Qt::NoButton;
     const Placed* over = held ? *grabbed_ : controlAt(local);
-    if (!held && over != hovered_) {
-        if (hovered_) hovered_->control->setUnderMouse(false);
-        hovered_ = over;
-        if (hovered_) hovered_->control->setUnderMouse(true);
-        updateCursor();
-    }
+    if (!held) setHovered(over);
     if (over) {
         controlMoved(*over, event->globalPosition().toPoint());
         return;
@@ -625,6 +628,13 @@ void KeyboardWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->buttons() == Qt::NoButton) grabbed_.reset();
     if (on) {
         controlReleased(*on, buttonOf(event->button()), on->control->geometry().contains(local));
+        // Movements with the button down went to the pressed control: the one the pointer has
+        // reached meanwhile is hovered now, as the release reports the pointer on it.
+        const Placed* over = controlAt(local);
+        if (event->buttons() == Qt::NoButton && over && over != hovered_ && isVisible()) {
+            setHovered(over);
+            controlMoved(*over, event->globalPosition().toPoint());
+        }
         return;
     }
     if (!dragging_ || event->button() != Qt::LeftButton) return;

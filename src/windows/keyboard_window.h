@@ -165,6 +165,8 @@ class KeyboardWindow : public QWidget {
     void fingerMoved(QMouseEvent* event);
     void fingerUp(QMouseEvent* event);
     void updateCursor();
+    // The control under the pointer changes (none: the background).
+    void setHovered(const Placed* over);
     const Placed& placedOf(ControlRef ref) const;
     void setInTaskbar(bool inTaskbar);
 

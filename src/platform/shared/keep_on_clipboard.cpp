@@ -1,4 +1,4 @@
-#include "platform/wayland/keep_on_clipboard.h"
+#include "platform/shared/keep_on_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
