@@ -18,6 +18,7 @@ set -u
 # The tests check the grid of the tables themselves: the keyboard learns nothing in these
 # sessions (the learning test turns it on for its own start).
 export QELVAN_LEARNING=off
+args=("$@")  # for a second start, when gnome-shell dies while the session comes up
 
 engine=
 if [ "${1:-}" = --ibus-engine ]; then
@@ -125,7 +126,23 @@ fi
 RUNNING_UNDER_GDM=1 "${as_user[@]}" gnome-shell --headless --wayland --virtual-monitor 1280x800 \
     --wayland-display=wayland-qelvan >"$work/compositor.log" 2>&1 &
 pids+=($!)
+shell=$!
 export WAYLAND_DISPLAY=wayland-qelvan
+# The session did not come up. GNOME Shell 43 sometimes crashes while it starts on a busy
+# machine (a segmentation fault after "GNOME Shell started"): then the session starts once
+# more, from the beginning; any other failure ends the run.
+start_failed() {
+    echo "run-gnome: $1" >&2
+    if ! kill -0 "$shell" 2>/dev/null && [ -z "${QELVAN_GNOME_AGAIN:-}" ]; then
+        echo "run-gnome: gnome-shell ended while the session started; starting it once more:" >&2
+        tail -n 5 "$work/compositor.log" >&2
+        trap - EXIT
+        cleanup
+        QELVAN_GNOME_AGAIN=1 exec "$0" "${args[@]}"
+    fi
+    cat "$work/compositor.log" >&2
+    exit 1
+}
 
 # The shell's Eval, as a script the command can call: prints the result, fails on an error.
 cat >"$work/bin/gnome-eval" <<'EOF'
@@ -139,23 +156,19 @@ chmod 755 "$work/bin/gnome-eval"
 export QELVAN_GNOME_EVAL="$work/bin/gnome-eval"
 eval_js() { "${as_user[@]}" "$QELVAN_GNOME_EVAL" "$1"; }
 
-if ! wait_for 300 eval_js 1; then
-    echo "run-gnome: gnome-shell did not answer:" >&2
-    cat "$work/compositor.log" >&2
-    exit 1
-fi
+wait_for 300 eval_js 1 || start_failed "gnome-shell did not answer"
 devices='const {Clutter} = imports.gi; const seat = Clutter.get_default_backend().get_default_seat();
 if (!global._qelvanKeyboard) global._qelvanKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
 if (!global._qelvanPointer) global._qelvanPointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
 Main.overview.hide(); "ready"'
-eval_js "$devices" >/dev/null || { echo "run-gnome: no virtual devices" >&2; exit 1; }
+eval_js "$devices" >/dev/null || start_failed "no virtual devices"
 # XWayland's display and cookie, from the shell (stale files in the runtime folder mislead).
 x_env() {
     DISPLAY=$(eval_js 'imports.gi.GLib.getenv("DISPLAY")') &&
         XAUTHORITY=$(eval_js 'imports.gi.GLib.getenv("XAUTHORITY")') &&
         [ -n "$DISPLAY" ] && [ "$DISPLAY" != null ]
 }
-wait_for 200 x_env || { echo "run-gnome: no XWayland" >&2; cat "$work/compositor.log" >&2; exit 1; }
+wait_for 200 x_env || start_failed "no XWayland"
 x_env
 export DISPLAY XAUTHORITY
 # IBus is ready once it has the user's engine.
@@ -164,7 +177,7 @@ ibus_ready() {
     now=$("${as_user[@]}" env DISPLAY="$DISPLAY" ibus engine 2>/dev/null)
     if [ -n "$engine" ]; then [ "$now" = "$engine" ]; else [[ $now == xkb:* ]]; fi
 }
-wait_for 200 ibus_ready || { echo "run-gnome: IBus did not start" >&2; cat "$work/compositor.log" >&2; exit 1; }
+wait_for 200 ibus_ready || start_failed "IBus did not start"
 eval_js 'Main.overview.hide(); 1' >/dev/null  # Main: in Eval's scope on GNOME 43 to 48
 
 # The command, with its file arguments where the user can read them.
