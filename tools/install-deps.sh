@@ -38,6 +38,7 @@ for p in $pkgs; do
 done
 if [ -n "$missing" ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends $missing
+  apt_get="$(dirname "$0")/apt-get.sh"   # waits for the package locks
+  "$apt_get" update -qq
+  "$apt_get" install -y -qq --no-install-recommends $missing
 fi
