@@ -61,6 +61,7 @@ trap 'exit 143' TERM
 
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 GTK_A11Y=none
 
 # Two buses with every call allowed: the session's and a stand-in for the system's.

@@ -87,6 +87,7 @@ trap 'exit 143' TERM
 
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY IBUS_ADDRESS
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE NO_AT_BRIDGE=1 GTK_A11Y=none
 export XDG_MENU_PREFIX=plasma-
 if [ ! -e /etc/xdg/menus/plasma-applications.menu ]; then

@@ -51,8 +51,12 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+# The session's own folders, and no bus of the caller's: a keyboard or an input method the
+# developer runs is never met, nor its settings and lock.
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_SESSION_TYPE=wayland
+export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 if [ "$compositor" = sway ]; then
     printf 'output HEADLESS-1 resolution 1280x720\nxwayland enable\n' >"$work/sway.conf"
