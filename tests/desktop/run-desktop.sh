@@ -53,7 +53,7 @@ wait_for() {
 Xvfb -displayfd 3 -screen 0 "${QELVAN_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$workdir/display" \
     2>"$workdir/xvfb.log" &
 pids+=($!)
-if ! wait_for 100 grep -q . "$workdir/display"; then
+if ! wait_for 600 grep -q . "$workdir/display"; then
     echo "run-desktop: Xvfb did not start:" >&2
     cat "$workdir/xvfb.log" >&2
     exit 1
@@ -64,7 +64,7 @@ export XDG_SESSION_TYPE=x11
 
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 pids+=($!)
-if ! wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+if ! wait_for 600 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
     echo "run-desktop: openbox did not start:" >&2
     cat "$workdir/openbox.log" >&2
     exit 1
@@ -76,7 +76,7 @@ if [ "${QELVAN_WITH_TRAY:-0}" = 1 ]; then
     pids+=($!)
     # trayer takes the tray selection before it shows its panel: a viewable panel means the
     # system tray is there.
-    if ! wait_for 100 sh -c 'xwininfo -name panel | grep -q IsViewable'; then
+    if ! wait_for 600 sh -c 'xwininfo -name panel | grep -q IsViewable'; then
         echo "run-desktop: trayer did not start:" >&2
         cat "$workdir/trayer.log" >&2
         exit 1

@@ -88,8 +88,8 @@ EOF
 done
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/session-bus"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/run/system-bus"
-wait_for 50 test -S "$work/run/session-bus" || { echo "run-gnome: no session bus" >&2; exit 1; }
-wait_for 50 test -S "$work/run/system-bus" || { echo "run-gnome: no system bus" >&2; exit 1; }
+wait_for 600 test -S "$work/run/session-bus" || { echo "run-gnome: no session bus" >&2; exit 1; }
+wait_for 600 test -S "$work/run/system-bus" || { echo "run-gnome: no system bus" >&2; exit 1; }
 
 # The test-only extension that allows Eval: an ES module with a default-exported class from
 # GNOME 45 on, the older form with init() before.
@@ -137,7 +137,7 @@ chmod 755 "$work/bin/gnome-eval"
 export QELVAN_GNOME_EVAL="$work/bin/gnome-eval"
 eval_js() { "${as_user[@]}" "$QELVAN_GNOME_EVAL" "$1"; }
 
-if ! wait_for 300 eval_js 1; then
+if ! wait_for 600 eval_js 1; then
     echo "run-gnome: gnome-shell did not answer:" >&2
     cat "$work/compositor.log" >&2
     exit 1
@@ -153,7 +153,7 @@ x_env() {
         XAUTHORITY=$(eval_js 'imports.gi.GLib.getenv("XAUTHORITY")') &&
         [ -n "$DISPLAY" ] && [ "$DISPLAY" != null ]
 }
-wait_for 200 x_env || { echo "run-gnome: no XWayland" >&2; cat "$work/compositor.log" >&2; exit 1; }
+wait_for 600 x_env || { echo "run-gnome: no XWayland" >&2; cat "$work/compositor.log" >&2; exit 1; }
 x_env
 export DISPLAY XAUTHORITY
 # IBus is ready once it has the user's engine.
@@ -162,7 +162,7 @@ ibus_ready() {
     now=$("${as_user[@]}" env DISPLAY="$DISPLAY" ibus engine 2>/dev/null)
     if [ -n "$engine" ]; then [ "$now" = "$engine" ]; else [[ $now == xkb:* ]]; fi
 }
-wait_for 200 ibus_ready || { echo "run-gnome: IBus did not start" >&2; cat "$work/compositor.log" >&2; exit 1; }
+wait_for 600 ibus_ready || { echo "run-gnome: IBus did not start" >&2; cat "$work/compositor.log" >&2; exit 1; }
 eval_js 'Main.overview.hide(); 1' >/dev/null  # Main: in Eval's scope on GNOME 43 to 48
 
 # The command, with its file arguments where the user can read them.

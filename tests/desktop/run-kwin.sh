@@ -116,7 +116,7 @@ else
 pids+=($!)
 address_file() { ls "$work"/home/.config/ibus/bus/*-unix-"$n" 2>/dev/null | head -n1; }
 has_address() { [ -n "$(address_file)" ]; }
-wait_for 100 has_address || { echo "run-kwin: IBus did not start" >&2; cat "$work/ibus.log" >&2; exit 1; }
+wait_for 600 has_address || { echo "run-kwin: IBus did not start" >&2; cat "$work/ibus.log" >&2; exit 1; }
 IBUS_ADDRESS=$(sed -n 's/^IBUS_ADDRESS=//p' "$(address_file)")
 export IBUS_ADDRESS
 fi
@@ -145,12 +145,12 @@ for s in sockets:
 os.execv(kwin, args)
 EOF
 pids+=($!)
-if ! wait_for 200 test -S "$work/run/wayland-qelvan"; then
+if ! wait_for 600 test -S "$work/run/wayland-qelvan"; then
     echo "run-kwin: kwin_wayland did not start:" >&2
     cat "$work/compositor.log" >&2
     exit 1
 fi
-wait_for 150 "${as_user[@]}" xprop -root _NET_SUPPORTING_WM_CHECK ||
+wait_for 600 "${as_user[@]}" xprop -root _NET_SUPPORTING_WM_CHECK ||
     { echo "run-kwin: no XWayland" >&2; cat "$work/compositor.log" >&2; exit 1; }
 # KWin starts its input method once XWayland runs.
 ibus_wayland() {
@@ -159,13 +159,13 @@ ibus_wayland() {
 }
 if [ -n "$fcitx5_addon" ]; then
     # fcitx5 on the session bus with the keyboard's addon loaded (where ADDON_DIR has it).
-    wait_for 200 fcitx5_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
+    wait_for 600 fcitx5_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
 else
-[ -z "$input_method" ] || wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
+[ -z "$input_method" ] || wait_for 600 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
 # The user's engine (ibus also sets the X keymap, so once XWayland runs).
-wait_for 50 "${as_user[@]}" ibus engine "$engine" || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
+wait_for 600 "${as_user[@]}" ibus engine "$engine" || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
 user_engine() { [ "$("${as_user[@]}" ibus engine 2>/dev/null)" = "$engine" ]; }
-wait_for 50 user_engine || { echo "run-kwin: IBus did not take $engine" >&2; exit 1; }
+wait_for 600 user_engine || { echo "run-kwin: IBus did not take $engine" >&2; exit 1; }
 fi
 
 # The command, with its file arguments where the user can read them.

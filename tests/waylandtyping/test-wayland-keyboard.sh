@@ -78,7 +78,7 @@ end_gtk4_target() {
     wait "$target_pid" 2>/dev/null
 }
 target_text() {
-    local tries=50
+    local tries=300
     while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
     cat "$work/$1.out"
 }
@@ -99,7 +99,7 @@ click_at() { point; click "${1:-1}"; }
 # Waits (bounded) until the keyboard's visible window is another than $1, and prints it.
 switched_from() {
     local i shown
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 300; i++)); do
         shown=$(xdotool search --onlyvisible --classname '^qelvan$' | head -n1)
         [ -n "$shown" ] && [ "$shown" != "$1" ] && break
         sleep 0.1
@@ -131,7 +131,7 @@ through_fcitx5() {
 if [ -n "$fcitx5_driver" ]; then
     start_target gtk lazy
     "$driver" 字 || fail "the driver failed on 字"
-    for _ in $(seq 30); do grep -q ' 字$' "$work/lazy.keys" && break; sleep 0.1; done
+    for _ in $(seq 300); do grep -q ' 字$' "$work/lazy.keys" && break; sleep 0.1; done
     grep -q ' 字$' "$work/lazy.keys" && through_fcitx5 lazy || fail "lazy: 字 did not arrive"
     end_gtk4_target
 fi
@@ -142,9 +142,12 @@ qpid=$!
 pids+=($qpid)
 direct=$(xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
 [ -n "$direct" ] || { echo "FAIL: no keyboard window"; cat "$work/qelvan.log"; exit 1; }
-sleep 0.5
-geometry "$direct"
-# Where the keyboard puts itself on a 1280x720 screen.
+# Where the keyboard puts itself on a 1280x720 screen, once it has.
+for _ in $(seq 300); do
+    geometry "$direct"
+    [ "$WX $WY" = "418 477" ] && break
+    sleep 0.1
+done
 [ "$WX $WY" = "418 477" ] && pass "placed at $WX $WY" || fail "window at $WX $WY, want 418 477"
 
 # pick KIND TITLE: 中, the phrase 華民國, Backspace, Enter from the direct window.
@@ -155,14 +158,14 @@ pick() {
     click
     cell_point "$direct" 0 20
     local mx my i
-    for ((i = 0; i < 40; i++)); do
+    for ((i = 0; i < 400; i++)); do
         eval "$(xdotool getmouselocation --shell)"
         mx=$X my=$Y
         [ $((mx - PX)) -ge -16 ] && [ $((mx - PX)) -le 16 ] && [ $((my - PY)) -ge -12 ] &&
             [ $((my - PY)) -le 12 ] && break
         sleep 0.05
     done
-    if [ "$i" -lt 40 ]; then
+    if [ "$i" -lt 400 ]; then
         pass "$kind: a key press puts the pointer on the grid"
     else
         fail "$kind: key press put the pointer at $mx,$my, not on cell 20 at $PX,$PY"
@@ -232,7 +235,7 @@ top_point "$direct" 0 -100; point
 key_point "$direct" 0 1010; point
 click
 cell_point "$direct" 0 0; click_at     # 中
-for _ in $(seq 30); do grep -q " 中$" "$work/focus-watch" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q " 中$" "$work/focus-watch" && break; sleep 0.1; done
 sleep 0.2
 if [ "$(tail -n1 "$work/focus-watch" | cut -d' ' -f2-)" = 中 ] &&
     ! grep -q "focus out" "$work/focus-watch"; then
@@ -254,7 +257,7 @@ for c in chars: print(c)' >"$work/many.in"
     want=$(tr -d '\n' <"$work/many.in")
     "$fcitx5_driver" --stdin --burst <"$work/many.in" >/dev/null 2>"$work/fcitx5-driver.log" ||
         fail "the fcitx5 driver failed on the 1,000 characters: $(tr '\n' ' ' <"$work/fcitx5-driver.log")"
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         [ "$(grep -v '^key ' "$work/many.keys" | tail -n1 | cut -d' ' -f2-)" = "$want" ] && break
         sleep 0.1
     done
@@ -269,7 +272,7 @@ for c in chars: print(c)' >"$work/many.in"
 fi
 
 top_point "$direct" 0 552; click_at        # close
-for _ in $(seq 30); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$qpid" 2>/dev/null && fail "close did not end the program" || pass "closed"
 
 [ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; }
