@@ -69,7 +69,27 @@ start_target() {
     esac
     pids+=($!)
     target_pid=$!
+    [ "$kind" = x11 ] && map_x11_window "$title"
     "$driver" --wait-active "$title" || fail "$title never became the active window"
+}
+# wlroots (sway 1.10) never maps an XWayland window whose first frame reached it before it had
+# paired the window's surface with the X11 window: the window is viewable and drawn in X but
+# never becomes one of the compositor's (no container, no toplevel), and stays so, since a
+# still window sends no other frame. Unmapped and mapped again, it gets a new surface.
+map_x11_window() {
+    local id i
+    for ((i = 0; i < 300; i++)); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || return 0   # the wait for its toplevel tells
+    for ((i = 0; i < 50; i++)); do
+        swaymsg -t get_tree | grep -Eq "\"window\": $id([^0-9]|\$)" && return 0
+        sleep 0.1
+    done
+    echo "note: sway made no window of $1's X11 window $id; mapping it again" >&2
+    xdotool windowunmap --sync "$id" windowmap --sync "$id"
 }
 # The GTK 4 target stays after Enter (yad ends): ends it, so that the next one is alone.
 end_gtk4_target() {
