@@ -64,11 +64,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
 . "$(dirname "$0")/session-user.sh"
 prepare_session_user
 cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" && chmod 755 "$work/bin/kwin_wayland"
-# A free X display number for XWayland (its abstract socket too: a chroot's display has no
-# files here but shares that name space).
-n=50
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] ||
-    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do n=$((n + 1)); done
+# XWayland's display number, known once the launcher below holds its sockets.
+n=
 pids=()
 cleanup() {
     local pid
@@ -78,7 +75,7 @@ cleanup() {
         kill "$pid" 2>/dev/null
     done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    [ -n "$n" ] && rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -105,6 +102,59 @@ fi
 
 start_session_bus || { echo "run-kwin: no session bus" >&2; exit 1; }
 
+# XWayland's sockets and lock file, on a free display number, handed to KWin once the input
+# method is up. The number is taken by binding its sockets, so that a session started at the
+# same moment (in a chroot too, whose files are not seen here but whose abstract sockets are)
+# cannot take it as well; KWin starts when told to on the fifo, with the environment made by then.
+mkfifo -m 644 "$work/kwin-go"
+"${as_user[@]}" /usr/bin/python3 - "$work/run/display-number" "$work/kwin-go" "$work/bin/kwin_wayland" \
+    "$input_method" >"$work/compositor.log" 2>&1 <<'EOF' &
+import errno, os, socket, sys
+number_file, go, kwin, input_method = sys.argv[1:5]
+for number in range(50, 200):
+    n = str(number)
+    if os.path.exists("/tmp/.X%s-lock" % n) or os.path.exists("/tmp/.X11-unix/X" + n):
+        continue
+    sockets = []
+    try:
+        for path in ("\0/tmp/.X11-unix/X" + n, "/tmp/.X11-unix/X" + n):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            sockets.append(s)
+            s.bind(path)
+            s.listen(16)
+            os.set_inheritable(s.fileno(), True)
+    except OSError as e:
+        if e.errno != errno.EADDRINUSE:
+            raise
+        for s in sockets:
+            s.close()
+        continue
+    break
+else:
+    sys.exit("no free X display number")
+with open("/tmp/.X%s-lock" % n, "w") as lock:
+    lock.write("%10d\n" % os.getpid())
+with open(number_file + ".new", "w") as f:
+    f.write(n + "\n")
+os.rename(number_file + ".new", number_file)
+with open(go) as f:
+    f.readline()
+with open(go + ".env") as f:
+    env = dict(v.split("=", 1) for v in f.read().split("\0") if "=" in v)
+args = [kwin, "--virtual", "--width", "1280", "--height", "800", "--socket", "wayland-qelvan",
+        "--xwayland", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
+        "--xwayland-display", ":" + n]
+if input_method:
+    args += ["--inputmethod", input_method]
+for s in sockets:
+    args += ["--xwayland-fd", str(s.fileno())]
+os.execve(kwin, args, env)
+EOF
+pids+=($!)
+wait_for 600 test -s "$work/run/display-number" ||
+    { echo "run-kwin: no X display number:" >&2; cat "$work/compositor.log" >&2; exit 1; }
+n=$(cat "$work/run/display-number")
+
 export DISPLAY=":$n" WAYLAND_DISPLAY=wayland-qelvan
 if [ -n "$fcitx5_addon" ]; then
     prepare_fcitx5_user "$fcitx5_addon"
@@ -121,30 +171,9 @@ IBUS_ADDRESS=$(sed -n 's/^IBUS_ADDRESS=//p' "$(address_file)")
 export IBUS_ADDRESS
 fi
 
-# XWayland's sockets and lock file, handed to KWin.
-"${as_user[@]}" /usr/bin/python3 - "$n" "$work/bin/kwin_wayland" "$input_method" \
-    >"$work/compositor.log" 2>&1 <<'EOF' &
-import os, socket, sys
-n, kwin, input_method = sys.argv[1], sys.argv[2], sys.argv[3]
-sockets = []
-for path in ("/tmp/.X11-unix/X" + n, "\0/tmp/.X11-unix/X" + n):
-    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.bind(path)
-    s.listen(16)
-    os.set_inheritable(s.fileno(), True)
-    sockets.append(s)
-with open("/tmp/.X%s-lock" % n, "w") as lock:
-    lock.write("%10d\n" % os.getpid())
-args = [kwin, "--virtual", "--width", "1280", "--height", "800", "--socket", "wayland-qelvan",
-        "--xwayland", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
-        "--xwayland-display", ":" + n]
-if input_method:
-    args += ["--inputmethod", input_method]
-for s in sockets:
-    args += ["--xwayland-fd", str(s.fileno())]
-os.execv(kwin, args)
-EOF
-pids+=($!)
+env -0 >"$work/kwin-go.env" && chmod 644 "$work/kwin-go.env"
+timeout 60 sh -c 'echo go >"$1"' sh "$work/kwin-go" ||
+    { echo "run-kwin: KWin's launcher is gone:" >&2; cat "$work/compositor.log" >&2; exit 1; }
 if ! wait_for 600 test -S "$work/run/wayland-qelvan"; then
     echo "run-kwin: kwin_wayland did not start:" >&2
     cat "$work/compositor.log" >&2
