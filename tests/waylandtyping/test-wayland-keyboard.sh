@@ -71,6 +71,20 @@ start_target() {
     target_pid=$!
     [ "$kind" = x11 ] && map_x11_window "$title"
     "$driver" --wait-active "$title" || fail "$title never became the active window"
+    [ "$kind" = gtk ] && wait_for_fcitx5_field "$title"
+}
+# Through fcitx5, a field takes text once its input context has the focus, a moment after its
+# window has it: the addon names the focused context's frontend (none while no field has it).
+wait_for_fcitx5_field() {
+    [ -n "$fcitx5_driver" ] || return 0
+    local i frontend
+    for ((i = 0; i < 300; i++)); do
+        frontend=$(gdbus call --session --dest org.fcitx.Fcitx5 --object-path /io/github/qelvan/Send \
+            --method io.github.qelvan.Fcitx5Send1.FocusedFrontend 2>/dev/null)
+        [ -n "$frontend" ] && [ "$frontend" != "('',)" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: no field of fcitx5's had the focus"
 }
 # wlroots (sway 1.10) never maps an XWayland window whose first frame reached it before it had
 # paired the window's surface with the X11 window: the window is viewable and drawn in X but
@@ -271,6 +285,7 @@ if [ -n "$fcitx5_driver" ]; then
     GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>"$work/many.keys" &
     pids+=($!)
     "$driver" --wait-active many || fail "many never became the active window"
+    wait_for_fcitx5_field many
     /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
 for c in chars: print(c)' >"$work/many.in"
