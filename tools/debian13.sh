@@ -26,7 +26,7 @@ mirror() {
 
 if [ ! -e "$root/.qelvan-ready" ]; then
     command -v debootstrap >/dev/null || {
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+        DEBIAN_FRONTEND=noninteractive "$top/tools/apt-get.sh" install -y -qq --no-install-recommends debootstrap >/dev/null
     }
     # A half-made root from an interrupted run is made again, never with anything mounted in it.
     if [ -d "$root" ]; then

@@ -11,6 +11,8 @@ pkgs="cmake g++ pkg-config qt6-base-dev qt6-svg-dev libx11-dev libxtst-dev libgt
 # The Debian packages: dpkg-buildpackage, debhelper and fakeroot build them (debian/); lintian,
 # appstreamcli validate and desktop-file-validate check them.
 pkgs="$pkgs dpkg-dev debhelper fakeroot build-essential lintian appstream"
+# ccache: the package test's second build (nocheck) takes the first one's objects.
+pkgs="$pkgs ccache"
 # Wayland: libwayland-client and wayland-scanner for the Wayland backend; a headless sway and
 # Weston with XWayland, Qt's Wayland platform and xkbcommon for its tests.
 pkgs="$pkgs libwayland-dev libwayland-bin sway weston xwayland qt6-wayland libxkbcommon-dev"
@@ -38,6 +40,7 @@ for p in $pkgs; do
 done
 if [ -n "$missing" ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends $missing
+  apt_get="$(dirname "$0")/apt-get.sh"   # waits for the package locks
+  "$apt_get" update -qq
+  "$apt_get" install -y -qq --no-install-recommends $missing
 fi

@@ -15,7 +15,8 @@ cmake --build "$top/build-ci" -j"$jobs"
 
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQELVAN_WERROR=ON -DQELVAN_SANITIZE=ON \
       -DQELVAN_BUILD_TOOLS=OFF -DQELVAN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$top/build-asan" -j"$jobs"
+# Only what the unit tests run: the sanitizer build is there for them alone.
+cmake --build "$top/build-asan" -j"$jobs" --target qelvan_unit_tests
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L unit)
 "$top/tools/fuzz.sh"   # libFuzzer on the table readers and the key-sequence parser, ~40 s
 "$top/tools/windows/test-windows.sh"   # the Windows build, cross-built with mingw and tested under Wine

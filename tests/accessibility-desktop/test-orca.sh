@@ -39,8 +39,20 @@ cat >"$work/orca/user-settings.conf" <<'EOF'
 EOF
 . "$(dirname "$0")/speech-record.sh"
 
-# Orca and the speech server it started end with the test, whatever ends it: Orca refuses to
-# start while another Orca of the same user runs.
+# Orca refuses to start while another Orca of the same user runs, and asks pgrep: its pgrep
+# here answers for this test's session only, so that an Orca of another session (another test
+# run, in a chroot too, or the developer's own) neither stops this one nor is stopped by it.
+mkdir -p "$work/bin"
+cat >"$work/bin/pgrep" <<'PGREP'
+#!/bin/sh
+for pid in $(/usr/bin/pgrep "$@"); do
+    grep -qz "^XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR\$" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+done
+exit 0
+PGREP
+chmod 755 "$work/bin/pgrep"
+
+# Orca and the speech server it started end with the test, whatever ends it.
 end_speech() {
     [ -n "${orca_pid:-}" ] && kill -9 "$orca_pid" 2>/dev/null
     pkill -9 -f "speech-dispatcher.*$XDG_RUNTIME_DIR" 2>/dev/null
@@ -57,8 +69,9 @@ step "the session's screen-reader switch turned on and Orca started, as the desk
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' >/dev/null ||
     fail "the accessibility bus did not start"
-pgrep -u "$(id -u)" -x orca >/dev/null && fail "another Orca of this user runs: Orca would refuse to start"
-orca -u "$work/orca" >"$work/orca.out" 2>&1 &
+[ -n "$(PATH="$work/bin:$PATH" pgrep -u "$(id -u)" -x orca)" ] &&
+    fail "another Orca of this session runs: Orca would refuse to start"
+PATH="$work/bin:$PATH" /usr/bin/python3 "$work/orca-line-buffered.py" "$log" -u "$work/orca" --debug-file "$log" >"$work/orca.out" 2>&1 &
 orca_pid=$!
 for _ in $(seq 300); do [ -n "$(heard_since 0 'Screen reader on')" ] && break; sleep 0.1; done
 [ -n "$(heard_since 0 'Screen reader on')" ] || fail "Orca did not start speaking: $(cat "$work/orca.out")"

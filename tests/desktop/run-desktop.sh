@@ -5,8 +5,9 @@
 #
 # Starts Xvfb (1024x768x24, or QELVAN_SCREEN such as 1920x1080x24) on a free display number chosen by Xvfb itself, openbox as the
 # window manager and, when QELVAN_WITH_TRAY=1, a trayer system tray; waits until each is ready,
-# runs COMMAND with DISPLAY set to that desktop and tears everything down when the command ends
-# or the script is interrupted. Exits with the command's status, or 77 (ctest's
+# runs COMMAND with DISPLAY set to that desktop, and a runtime, configuration, data and cache
+# folder and a home of its own, and tears everything down when the command ends or the script
+# is interrupted. Exits with the command's status, or 77 (ctest's
 # SKIP_RETURN_CODE) when Xvfb or openbox is not installed, or 1 when the desktop does not start.
 # Nested use is fine: each call gets its own display.
 set -u
@@ -22,9 +23,13 @@ if [ "${QELVAN_WITH_TRAY:-0}" = 1 ]; then command -v trayer >/dev/null || skip t
 if [ $# -eq 0 ]; then echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; fi
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-desktop.XXXXXX")
-# The keyboard keeps settings in the user's configuration folder and the composition board's
-# text in the data folder: a test's stay with the test.
-export XDG_CONFIG_HOME="$workdir/config" XDG_DATA_HOME="$workdir/data"
+# A runtime folder (the single-instance lock), configuration, data and home of the desktop's
+# own, and no bus of the caller's: a test never meets a keyboard the developer runs, nor
+# another test, nor their settings or stored text.
+mkdir -m 700 "$workdir/runtime" "$workdir/config" "$workdir/data" "$workdir/cache" "$workdir/home"
+export XDG_RUNTIME_DIR="$workdir/runtime" XDG_CONFIG_HOME="$workdir/config"
+export XDG_DATA_HOME="$workdir/data" XDG_CACHE_HOME="$workdir/cache" HOME="$workdir/home"
+unset DBUS_SESSION_BUS_ADDRESS
 pids=()
 cleanup() {
     local pid
@@ -51,7 +56,7 @@ wait_for() {
 Xvfb -displayfd 3 -screen 0 "${QELVAN_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$workdir/display" \
     2>"$workdir/xvfb.log" &
 pids+=($!)
-if ! wait_for 100 grep -q . "$workdir/display"; then
+if ! wait_for 600 grep -q . "$workdir/display"; then
     echo "run-desktop: Xvfb did not start:" >&2
     cat "$workdir/xvfb.log" >&2
     exit 1
@@ -60,11 +65,9 @@ export DISPLAY=":$(head -n1 "$workdir/display")"
 unset WAYLAND_DISPLAY
 export XDG_SESSION_TYPE=x11
 
-# Each openbox writes its files under a home of its own.
-mkdir -p "$workdir/config"
-XDG_CONFIG_HOME="$workdir/config" openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 pids+=($!)
-if ! wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+if ! wait_for 600 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
     echo "run-desktop: openbox did not start:" >&2
     cat "$workdir/openbox.log" >&2
     exit 1
@@ -76,7 +79,7 @@ if [ "${QELVAN_WITH_TRAY:-0}" = 1 ]; then
     pids+=($!)
     # trayer takes the tray selection before it shows its panel: a viewable panel means the
     # system tray is there.
-    if ! wait_for 100 sh -c 'xwininfo -name panel | grep -q IsViewable'; then
+    if ! wait_for 600 sh -c 'xwininfo -name panel | grep -q IsViewable'; then
         echo "run-desktop: trayer did not start:" >&2
         cat "$workdir/trayer.log" >&2
         exit 1

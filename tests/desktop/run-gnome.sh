@@ -65,6 +65,7 @@ trap 'exit 143' TERM
 
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 GTK_A11Y=none
 
 # Two buses with every call allowed: the session's and a stand-in for the system's.
@@ -91,8 +92,8 @@ EOF
 done
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/session-bus"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/run/system-bus"
-wait_for 50 test -S "$work/run/session-bus" || { echo "run-gnome: no session bus" >&2; exit 1; }
-wait_for 50 test -S "$work/run/system-bus" || { echo "run-gnome: no system bus" >&2; exit 1; }
+wait_for 600 test -S "$work/run/session-bus" || { echo "run-gnome: no session bus" >&2; exit 1; }
+wait_for 600 test -S "$work/run/system-bus" || { echo "run-gnome: no system bus" >&2; exit 1; }
 
 # The test-only extension that allows Eval: an ES module with a default-exported class from
 # GNOME 45 on, the older form with init() before.
@@ -143,6 +144,18 @@ start_failed() {
     cat "$work/compositor.log" >&2
     exit 1
 }
+# As wait_for, but it gives up at once when gnome-shell has ended.
+session_wait() {
+    local tries=$1
+    shift
+    while [ "$tries" -gt 0 ]; do
+        "$@" >/dev/null 2>&1 && return 0
+        kill -0 "$shell" 2>/dev/null || return 1
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
 
 # The shell's Eval, as a script the command can call: prints the result, fails on an error.
 cat >"$work/bin/gnome-eval" <<'EOF'
@@ -156,7 +169,7 @@ chmod 755 "$work/bin/gnome-eval"
 export QELVAN_GNOME_EVAL="$work/bin/gnome-eval"
 eval_js() { "${as_user[@]}" "$QELVAN_GNOME_EVAL" "$1"; }
 
-wait_for 300 eval_js 1 || start_failed "gnome-shell did not answer"
+session_wait 600 eval_js 1 || start_failed "gnome-shell did not answer"
 devices='const {Clutter} = imports.gi; const seat = Clutter.get_default_backend().get_default_seat();
 if (!global._qelvanKeyboard) global._qelvanKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
 if (!global._qelvanPointer) global._qelvanPointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
@@ -168,7 +181,7 @@ x_env() {
         XAUTHORITY=$(eval_js 'imports.gi.GLib.getenv("XAUTHORITY")') &&
         [ -n "$DISPLAY" ] && [ "$DISPLAY" != null ]
 }
-wait_for 200 x_env || start_failed "no XWayland"
+session_wait 600 x_env || start_failed "no XWayland"
 x_env
 export DISPLAY XAUTHORITY
 # IBus is ready once it has the user's engine.
@@ -177,7 +190,7 @@ ibus_ready() {
     now=$("${as_user[@]}" env DISPLAY="$DISPLAY" ibus engine 2>/dev/null)
     if [ -n "$engine" ]; then [ "$now" = "$engine" ]; else [[ $now == xkb:* ]]; fi
 }
-wait_for 200 ibus_ready || start_failed "IBus did not start"
+session_wait 600 ibus_ready || start_failed "IBus did not start"
 eval_js 'Main.overview.hide(); 1' >/dev/null  # Main: in Eval's scope on GNOME 43 to 48
 
 # The command, with its file arguments where the user can read them.

@@ -67,11 +67,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qelvan-kwin.XXXXXX")
 . "$(dirname "$0")/session-user.sh"
 prepare_session_user
 cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" && chmod 755 "$work/bin/kwin_wayland"
-# A free X display number for XWayland (its abstract socket too: a chroot's display has no
-# files here but shares that name space).
-n=50
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] ||
-    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do n=$((n + 1)); done
+# XWayland's display number, known once the launcher below holds its sockets.
+n=
 pids=()
 cleanup() {
     local pid
@@ -81,7 +78,7 @@ cleanup() {
         kill "$pid" 2>/dev/null
     done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    [ -n "$n" ] && rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -90,6 +87,7 @@ trap 'exit 143' TERM
 
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY IBUS_ADDRESS
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE NO_AT_BRIDGE=1 GTK_A11Y=none
 export XDG_MENU_PREFIX=plasma-
 if [ ! -e /etc/xdg/menus/plasma-applications.menu ]; then
@@ -107,6 +105,59 @@ fi
 
 start_session_bus || { echo "run-kwin: no session bus" >&2; exit 1; }
 
+# XWayland's sockets and lock file, on a free display number, handed to KWin once the input
+# method is up. The number is taken by binding its sockets, so that a session started at the
+# same moment (in a chroot too, whose files are not seen here but whose abstract sockets are)
+# cannot take it as well; KWin starts when told to on the fifo, with the environment made by then.
+mkfifo -m 644 "$work/kwin-go"
+"${as_user[@]}" /usr/bin/python3 - "$work/run/display-number" "$work/kwin-go" "$work/bin/kwin_wayland" \
+    "$input_method" >"$work/compositor.log" 2>&1 <<'EOF' &
+import errno, os, socket, sys
+number_file, go, kwin, input_method = sys.argv[1:5]
+for number in range(50, 200):
+    n = str(number)
+    if os.path.exists("/tmp/.X%s-lock" % n) or os.path.exists("/tmp/.X11-unix/X" + n):
+        continue
+    sockets = []
+    try:
+        for path in ("\0/tmp/.X11-unix/X" + n, "/tmp/.X11-unix/X" + n):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            sockets.append(s)
+            s.bind(path)
+            s.listen(16)
+            os.set_inheritable(s.fileno(), True)
+    except OSError as e:
+        if e.errno != errno.EADDRINUSE:
+            raise
+        for s in sockets:
+            s.close()
+        continue
+    break
+else:
+    sys.exit("no free X display number")
+with open("/tmp/.X%s-lock" % n, "w") as lock:
+    lock.write("%10d\n" % os.getpid())
+with open(number_file + ".new", "w") as f:
+    f.write(n + "\n")
+os.rename(number_file + ".new", number_file)
+with open(go) as f:
+    f.readline()
+with open(go + ".env") as f:
+    env = dict(v.split("=", 1) for v in f.read().split("\0") if "=" in v)
+args = [kwin, "--virtual", "--width", "1280", "--height", "800", "--socket", "wayland-qelvan",
+        "--xwayland", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
+        "--xwayland-display", ":" + n]
+if input_method:
+    args += ["--inputmethod", input_method]
+for s in sockets:
+    args += ["--xwayland-fd", str(s.fileno())]
+os.execve(kwin, args, env)
+EOF
+pids+=($!)
+wait_for 600 test -s "$work/run/display-number" ||
+    { echo "run-kwin: no X display number:" >&2; cat "$work/compositor.log" >&2; exit 1; }
+n=$(cat "$work/run/display-number")
+
 export DISPLAY=":$n" WAYLAND_DISPLAY=wayland-qelvan
 if [ -n "$fcitx5_addon" ]; then
     prepare_fcitx5_user "$fcitx5_addon"
@@ -118,41 +169,20 @@ else
 pids+=($!)
 address_file() { ls "$work"/home/.config/ibus/bus/*-unix-"$n" 2>/dev/null | head -n1; }
 has_address() { [ -n "$(address_file)" ]; }
-wait_for 100 has_address || { echo "run-kwin: IBus did not start" >&2; cat "$work/ibus.log" >&2; exit 1; }
+wait_for 600 has_address || { echo "run-kwin: IBus did not start" >&2; cat "$work/ibus.log" >&2; exit 1; }
 IBUS_ADDRESS=$(sed -n 's/^IBUS_ADDRESS=//p' "$(address_file)")
 export IBUS_ADDRESS
 fi
 
-# XWayland's sockets and lock file, handed to KWin.
-"${as_user[@]}" /usr/bin/python3 - "$n" "$work/bin/kwin_wayland" "$input_method" \
-    >"$work/compositor.log" 2>&1 <<'EOF' &
-import os, socket, sys
-n, kwin, input_method = sys.argv[1], sys.argv[2], sys.argv[3]
-sockets = []
-for path in ("/tmp/.X11-unix/X" + n, "\0/tmp/.X11-unix/X" + n):
-    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.bind(path)
-    s.listen(16)
-    os.set_inheritable(s.fileno(), True)
-    sockets.append(s)
-with open("/tmp/.X%s-lock" % n, "w") as lock:
-    lock.write("%10d\n" % os.getpid())
-args = [kwin, "--virtual", "--width", "1280", "--height", "800", "--socket", "wayland-qelvan",
-        "--xwayland", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
-        "--xwayland-display", ":" + n]
-if input_method:
-    args += ["--inputmethod", input_method]
-for s in sockets:
-    args += ["--xwayland-fd", str(s.fileno())]
-os.execv(kwin, args)
-EOF
-pids+=($!)
-if ! wait_for 200 test -S "$work/run/wayland-qelvan"; then
+env -0 >"$work/kwin-go.env" && chmod 644 "$work/kwin-go.env"
+timeout 60 sh -c 'echo go >"$1"' sh "$work/kwin-go" ||
+    { echo "run-kwin: KWin's launcher is gone:" >&2; cat "$work/compositor.log" >&2; exit 1; }
+if ! wait_for 600 test -S "$work/run/wayland-qelvan"; then
     echo "run-kwin: kwin_wayland did not start:" >&2
     cat "$work/compositor.log" >&2
     exit 1
 fi
-wait_for 150 "${as_user[@]}" xprop -root _NET_SUPPORTING_WM_CHECK ||
+wait_for 600 "${as_user[@]}" xprop -root _NET_SUPPORTING_WM_CHECK ||
     { echo "run-kwin: no XWayland" >&2; cat "$work/compositor.log" >&2; exit 1; }
 # KWin starts its input method once XWayland runs.
 ibus_wayland() {
@@ -161,13 +191,13 @@ ibus_wayland() {
 }
 if [ -n "$fcitx5_addon" ]; then
     # fcitx5 on the session bus with the keyboard's addon loaded (where ADDON_DIR has it).
-    wait_for 200 fcitx5_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
+    wait_for 600 fcitx5_answers || { echo "run-kwin: fcitx5 did not start with the addon" >&2; cat "$work/compositor.log" >&2; exit 1; }
 else
-[ -z "$input_method" ] || wait_for 100 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
+[ -z "$input_method" ] || wait_for 600 ibus_wayland || echo "run-kwin: ibus-wayland did not start" >&2
 # The user's engine (ibus also sets the X keymap, so once XWayland runs).
-wait_for 50 "${as_user[@]}" ibus engine "$engine" || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
+wait_for 600 "${as_user[@]}" ibus engine "$engine" || { echo "run-kwin: IBus has no engine" >&2; exit 1; }
 user_engine() { [ "$("${as_user[@]}" ibus engine 2>/dev/null)" = "$engine" ]; }
-wait_for 50 user_engine || { echo "run-kwin: IBus did not take $engine" >&2; exit 1; }
+wait_for 600 user_engine || { echo "run-kwin: IBus did not take $engine" >&2; exit 1; }
 fi
 
 # The command, with its file arguments where the user can read them.

@@ -61,8 +61,12 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+# The session's own folders, and no bus of the caller's: a keyboard or an input method the
+# developer runs is never met, nor its settings and lock.
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" XDG_SESSION_TYPE=wayland
+export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 if [ "$compositor" = sway ]; then
     printf 'output HEADLESS-1 resolution 1280x720\nxwayland enable\n' >"$work/sway.conf"
@@ -75,14 +79,14 @@ else
         --config="$work/weston.ini" --socket=wayland-1 >"$work/compositor.log" 2>&1 &
     pids+=($!)
 fi
-if ! wait_for 150 test -S "$work/run/wayland-1"; then
+if ! wait_for 600 test -S "$work/run/wayland-1"; then
     echo "run-sway: $compositor did not start:" >&2
     cat "$work/compositor.log" >&2
     exit 1
 fi
 export WAYLAND_DISPLAY=wayland-1
 if [ "$compositor" = sway ]; then
-    if ! wait_for 100 sh -c "ls '$work'/run/sway-ipc.*.sock"; then
+    if ! wait_for 600 sh -c "ls '$work'/run/sway-ipc.*.sock"; then
         echo "run-sway: sway's IPC socket did not appear" >&2
         exit 1
     fi
@@ -90,11 +94,11 @@ if [ "$compositor" = sway ]; then
     export SWAYSOCK
     # XWayland's display, as sway hands it to the programs it starts.
     "${as_user[@]}" swaymsg -q exec 'echo $DISPLAY > $XDG_RUNTIME_DIR/display'
-    wait_for 100 grep -q . "$work/run/display" || { echo "run-sway: no X display" >&2; exit 1; }
+    wait_for 600 grep -q . "$work/run/display" || { echo "run-sway: no X display" >&2; exit 1; }
     DISPLAY=$(head -n1 "$work/run/display")
 else
     # Weston names XWayland's display in its log once the X socket is listening.
-    if ! wait_for 150 grep -q "xserver listening on display" "$work/compositor.log"; then
+    if ! wait_for 600 grep -q "xserver listening on display" "$work/compositor.log"; then
         echo "run-sway: weston started no XWayland:" >&2
         cat "$work/compositor.log" >&2
         exit 1
@@ -109,7 +113,7 @@ if [ -n "$fcitx5_addon" ]; then
     prepare_fcitx5_user "$fcitx5_addon"
     "${as_user[@]}" /usr/bin/fcitx5 >"$work/fcitx5.log" 2>&1 &
     pids+=($!)
-    wait_for 200 fcitx5_answers || { echo "run-sway: fcitx5 did not start with the addon" >&2; cat "$work/fcitx5.log" >&2; exit 1; }
+    wait_for 600 fcitx5_answers || { echo "run-sway: fcitx5 did not start with the addon" >&2; cat "$work/fcitx5.log" >&2; exit 1; }
 fi
 
 # The command, with its file arguments where the user can read them.

@@ -140,5 +140,5 @@ CONF
         >"$work/session-bus.log" 2>&1 &
     pids+=($!)
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/session-bus"
-    wait_for 50 test -S "$work/run/session-bus"
+    wait_for 600 test -S "$work/run/session-bus"
 }

@@ -3,7 +3,8 @@
 # started by D-Bus activation (a service file for org.fcitx.Fcitx5 that leaves a mark when
 # started), the keyboard's fcitx5 route sees fcitx5 not running, running without the addon,
 # or ready, and never starts it; when ready, text and keys go to the addon as its calls, in
-# order, with X key codes.
+# order, with X key codes. Nothing here depends on how fast the stand-in or the bus start: each
+# wait is for the event itself, and the bus logs an activation before it answers the call.
 set -u
 driver=$1
 fake=$2
@@ -47,26 +48,41 @@ cat >"$work/bus.conf" <<CONF
 CONF
 dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.log" 2>&1 &
 pids+=($!)
-for ((i = 0; i < 100; i++)); do [ -S "$work/bus" ] && break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do [ -S "$work/bus" ] && break; sleep 0.1; done
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus" QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$work/run" "$work/config" "$work/data"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 unset DISPLAY WAYLAND_DISPLAY
 
-# The bus starts what its service file names when asked: the mark shows that it would (the
-# stand-in fails at once, so that each start is a new one).
-gdbus call --session --timeout 1 --dest org.fcitx.Fcitx5 --object-path / \
+# The bus starts what its service file names when asked, and logs it as it decides to: the
+# log and the mark show that it would (the stand-in fails at once, so that each start is a new
+# one). The call returns once the start has failed, its log line written.
+activations() { grep -c "Activating service name='org.fcitx.Fcitx5'" "$work/bus.log"; }
+gdbus call --session --timeout 60 --dest org.fcitx.Fcitx5 --object-path / \
     --method org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
-for ((i = 0; i < 50; i++)); do [ -e "$work/started" ] && break; sleep 0.1; done
-[ -e "$work/started" ] && pass "a plain call starts fcitx5 on this bus" ||
+for ((i = 0; i < 300; i++)); do [ -e "$work/started" ] && break; sleep 0.1; done
+[ -e "$work/started" ] && [ "$(activations)" -gt 0 ] && pass "a plain call starts fcitx5 on this bus" ||
     fail "the bus did not start the service of a plain call: the test cannot see a start"
 rm -f "$work/started"
+started_before=$(activations)
 
-# fake MODE: fcitx5 stand-in; echoes its PID once it owns the name.
+# fake MODE: fcitx5 stand-in, ready once it says so on an output of its own: a file shared
+# with the stand-in before may still hold that one's "ready" while this one has not yet opened
+# it, and the route would then be asked before fcitx5 is there.
+fakes=0
 start_fake() {
     : >"$work/calls"
-    /usr/bin/python3 "$fake" "$1" "$work/calls" >"$work/fake.out" 2>"$work/fake.err" &
+    fakes=$((fakes + 1))
+    local out=$work/fake.$fakes.out
+    /usr/bin/python3 "$fake" "$1" "$work/calls" >"$out" 2>"$work/fake.err" &
     fake_pid=$!
     pids+=($fake_pid)
-    for ((i = 0; i < 100; i++)); do grep -q ready "$work/fake.out" && return 0; sleep 0.1; done
+    # A generous bound: on a busy machine Python and GLib alone can take seconds to start.
+    for ((i = 0; i < 600; i++)); do
+        grep -q ready "$out" && return 0
+        kill -0 "$fake_pid" 2>/dev/null || break
+        sleep 0.1
+    done
     fail "the stand-in for fcitx5 did not start: $(cat "$work/fake.err")"
 }
 stop_fake() { kill "$fake_pid"; wait "$fake_pid" 2>/dev/null; }
@@ -79,8 +95,10 @@ while read -r mode want; do
     if [ "$mode" = none ]; then
         "$driver" "中" >/dev/null 2>&1 && fail "the driver typed with no fcitx5"
     fi
-    sleep 0.3
-    [ -e "$work/started" ] && fail "fcitx5 $mode: the route started fcitx5 through D-Bus activation"
+    # Every call of the driver was answered before it ended: an activation it asked for is
+    # in the log already.
+    [ -e "$work/started" ] || [ "$(activations)" != "$started_before" ] &&
+        fail "fcitx5 $mode: the route started fcitx5 through D-Bus activation"
     rm -f "$work/started"
     [ "$mode" = none ] || stop_fake
 done <<'CASES'

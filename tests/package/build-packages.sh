@@ -51,6 +51,14 @@ fi
 version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 
+# The two builds compile the same sources with the same flags: through ccache, where it is
+# installed, the second takes the first one's objects. The cache is this run's own, and paths
+# under $out are taken relative to each build folder, so that the two trees' objects match.
+if command -v ccache >/dev/null; then
+    export CCACHE_DIR="$out/ccache" CCACHE_BASEDIR="$out" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=2G
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+
 # dpkg-buildpackage writes beside the source folder: each build in a folder of its own.
 export_to() {
     mkdir -p "$1/qelvan-$version"
@@ -83,7 +91,8 @@ done
 
 mv "$out"/full/*.deb "$out"/full/*.dsc "$out"/full/*.tar.* "$out"/full/*.changes "$out"/full/*.buildinfo "$out/"
 mv "$out/full/build.log" "$out/build.log" && mv "$out/nocheck/build.log" "$out/build-nocheck.log"
-rm -rf "$out/full" "$out/nocheck" "$out/source.tar"   # the build trees, some 700 MB
+[ -d "$out/ccache" ] && echo "ccache: $(CCACHE_DIR=$out/ccache ccache --print-stats | grep -E '^(direct|preprocessed)_cache_hit|^cache_miss' | tr '\n' ' ')"
+rm -rf "$out/full" "$out/nocheck" "$out/source.tar" "$out/ccache"   # the build trees, some 700 MB
 ls -l "$out"/*.deb "$out"/*.dsc "$out"/*.tar.* | awk '{ print $5, $NF }'
 echo "$tree" >"$out/tree"
 echo "PASS"

@@ -25,6 +25,11 @@ other_sets="tables-zhuyin:io.github.qelvan.Qelvan.Zhuyin tables-jyutping:io.gith
 tables="a1 a2 a3 b1 b2 b3 c1 c2 c3 d1 d2 d3 e G wtt wttp"
 
 [ "$(id -u)" = 0 ] || { echo "test-package: installing needs root; skipping" >&2; exit 77; }
+apt_get="$(cd "$(dirname "$0")/../.." && pwd)/tools/apt-get.sh"   # waits for the package locks
+# One package test at a time on a machine (or in a chroot shared by several runs): another
+# run's install or purge of the same packages would pull them from under this one.
+exec 9>/var/tmp/qelvan-package-test.lock
+flock -w 600 9 || { echo "test-package: another run's package test held the machine for 10 minutes" >&2; exit 1; }
 for tool in dpkg-deb dpkg-parsechangelog apt-get apt-cache xdotool import convert identify fc-match; do
     command -v "$tool" >/dev/null || { echo "test-package: $tool is missing; skipping" >&2; exit 77; }
 done
@@ -37,7 +42,7 @@ qpid=
 cleanup() {
     [ -n "$qpid" ] && kill "$qpid" 2>/dev/null
     if [ -z "$installed_before" ] && dpkg-query -W qelvan >/dev/null 2>&1; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 $names \
+        DEBIAN_FRONTEND=noninteractive "$apt_get" purge -y -qq $names \
             >/dev/null 2>&1
     fi
     [ -n "${QELVAN_SHOTS:-}" ] || rm -rf "$work"
@@ -97,7 +102,7 @@ for e in $entry $other_entries; do
 done
 
 step "install with apt-get"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 $debs \
+DEBIAN_FRONTEND=noninteractive "$apt_get" install -y -qq $debs \
     >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 for name in $names; do
     dpkg-query -W -f='${Status}' "$name" | grep -q "install ok installed" || fail "$name is not installed"

@@ -69,7 +69,41 @@ start_target() {
     esac
     pids+=($!)
     target_pid=$!
+    [ "$kind" = x11 ] && map_x11_window "$title"
     "$driver" --wait-active "$title" || fail "$title never became the active window"
+    [ "$kind" = gtk ] && wait_for_fcitx5_field "$title"
+}
+# Through fcitx5, a field takes text once its input context has the focus, a moment after its
+# window has it: the addon names the focused context's frontend (none while no field has it).
+wait_for_fcitx5_field() {
+    [ -n "$fcitx5_driver" ] || return 0
+    local i frontend
+    for ((i = 0; i < 300; i++)); do
+        frontend=$(gdbus call --session --dest org.fcitx.Fcitx5 --object-path /io/github/qelvan/Send \
+            --method io.github.qelvan.Fcitx5Send1.FocusedFrontend 2>/dev/null)
+        [ -n "$frontend" ] && [ "$frontend" != "('',)" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: no field of fcitx5's had the focus"
+}
+# wlroots (sway 1.10) never maps an XWayland window whose first frame reached it before it had
+# paired the window's surface with the X11 window: the window is viewable and drawn in X but
+# never becomes one of the compositor's (no container, no toplevel), and stays so, since a
+# still window sends no other frame. Unmapped and mapped again, it gets a new surface.
+map_x11_window() {
+    local id i
+    for ((i = 0; i < 300; i++)); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || return 0   # the wait for its toplevel tells
+    for ((i = 0; i < 50; i++)); do
+        swaymsg -t get_tree | grep -Eq "\"window\": $id([^0-9]|\$)" && return 0
+        sleep 0.1
+    done
+    echo "note: sway made no window of $1's X11 window $id; mapping it again" >&2
+    xdotool windowunmap --sync "$id" windowmap --sync "$id"
 }
 # The GTK 4 target stays after Enter (yad ends): ends it, so that the next one is alone.
 end_gtk4_target() {
@@ -78,7 +112,7 @@ end_gtk4_target() {
     wait "$target_pid" 2>/dev/null
 }
 target_text() {
-    local tries=50
+    local tries=300
     while [ ! -s "$work/$1.out" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
     cat "$work/$1.out"
 }
@@ -99,7 +133,7 @@ click_at() { point; click "${1:-1}"; }
 # Waits (bounded) until the keyboard's visible window is another than $1, and prints it.
 switched_from() {
     local i shown
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 300; i++)); do
         shown=$(xdotool search --onlyvisible --classname '^qelvan$' | head -n1)
         [ -n "$shown" ] && [ "$shown" != "$1" ] && break
         sleep 0.1
@@ -131,7 +165,7 @@ through_fcitx5() {
 if [ -n "$fcitx5_driver" ]; then
     start_target gtk lazy
     "$driver" 字 || fail "the driver failed on 字"
-    for _ in $(seq 30); do grep -q ' 字$' "$work/lazy.keys" && break; sleep 0.1; done
+    for _ in $(seq 300); do grep -q ' 字$' "$work/lazy.keys" && break; sleep 0.1; done
     grep -q ' 字$' "$work/lazy.keys" && through_fcitx5 lazy || fail "lazy: 字 did not arrive"
     end_gtk4_target
 fi
@@ -142,9 +176,12 @@ qpid=$!
 pids+=($qpid)
 direct=$(xdotool search --sync --onlyvisible --classname '^qelvan$' | head -n1)
 [ -n "$direct" ] || { echo "FAIL: no keyboard window"; cat "$work/qelvan.log"; exit 1; }
-sleep 0.5
-geometry "$direct"
-# Where the keyboard puts itself on a 1280x720 screen.
+# Where the keyboard puts itself on a 1280x720 screen, once it has.
+for _ in $(seq 300); do
+    geometry "$direct"
+    [ "$WX $WY" = "418 477" ] && break
+    sleep 0.1
+done
 [ "$WX $WY" = "418 477" ] && pass "placed at $WX $WY" || fail "window at $WX $WY, want 418 477"
 
 # pick KIND TITLE: 中, the phrase 華民國, Backspace, Enter from the direct window.
@@ -155,14 +192,14 @@ pick() {
     click
     cell_point "$direct" 0 20
     local mx my i
-    for ((i = 0; i < 40; i++)); do
+    for ((i = 0; i < 400; i++)); do
         eval "$(xdotool getmouselocation --shell)"
         mx=$X my=$Y
         [ $((mx - PX)) -ge -16 ] && [ $((mx - PX)) -le 16 ] && [ $((my - PY)) -ge -12 ] &&
             [ $((my - PY)) -le 12 ] && break
         sleep 0.05
     done
-    if [ "$i" -lt 40 ]; then
+    if [ "$i" -lt 400 ]; then
         pass "$kind: a key press puts the pointer on the grid"
     else
         fail "$kind: key press put the pointer at $mx,$my, not on cell 20 at $PX,$PY"
@@ -232,7 +269,7 @@ top_point "$direct" 0 -100; point
 key_point "$direct" 0 1010; point
 click
 cell_point "$direct" 0 0; click_at     # 中
-for _ in $(seq 30); do grep -q " 中$" "$work/focus-watch" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q " 中$" "$work/focus-watch" && break; sleep 0.1; done
 sleep 0.2
 if [ "$(tail -n1 "$work/focus-watch" | cut -d' ' -f2-)" = 中 ] &&
     ! grep -q "focus out" "$work/focus-watch"; then
@@ -248,13 +285,14 @@ if [ -n "$fcitx5_driver" ]; then
     GDK_BACKEND=wayland /usr/bin/python3 "$gtk4_entry" many >"$work/many.out" 2>"$work/many.keys" &
     pids+=($!)
     "$driver" --wait-active many || fail "many never became the active window"
+    wait_for_fcitx5_field many
     /usr/bin/python3 -c '
 chars = [chr(0x4E00 + i) for i in range(950)] + [chr(0x20000 + i) for i in range(50)]
 for c in chars: print(c)' >"$work/many.in"
     want=$(tr -d '\n' <"$work/many.in")
     "$fcitx5_driver" --stdin --burst <"$work/many.in" >/dev/null 2>"$work/fcitx5-driver.log" ||
         fail "the fcitx5 driver failed on the 1,000 characters: $(tr '\n' ' ' <"$work/fcitx5-driver.log")"
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         [ "$(grep -v '^key ' "$work/many.keys" | tail -n1 | cut -d' ' -f2-)" = "$want" ] && break
         sleep 0.1
     done
@@ -269,7 +307,7 @@ for c in chars: print(c)' >"$work/many.in"
 fi
 
 top_point "$direct" 0 552; click_at        # close
-for _ in $(seq 30); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$qpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$qpid" 2>/dev/null && fail "close did not end the program" || pass "closed"
 
 [ "$failures" = 0 ] || { echo "--- keyboard's output:"; cat "$work/qelvan.log"; }

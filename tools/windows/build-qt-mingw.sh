@@ -14,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y --no-install-recommends qt6-base-dev g++-mingw-w64-x86-64-posix \
+apt_get=$here/../apt-get.sh   # waits for the package locks
+"$apt_get" install -y --no-install-recommends qt6-base-dev g++-mingw-w64-x86-64-posix \
     gcc-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev >/dev/null
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 
@@ -34,8 +35,8 @@ if ! apt-get source --print-uris "qt6-base=$version" >/dev/null 2>&1; then
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
         "${mirror%/}" "$codename" >"$src_list"
-    trap 'rm -rf "$work"; rm -f "$src_list"; apt-get update >/dev/null' EXIT
-    apt-get update >/dev/null
+    trap 'rm -rf "$work"; rm -f "$src_list"; "$apt_get" update >/dev/null' EXIT
+    "$apt_get" update >/dev/null
 fi
 (cd "$work" && apt-get source --download-only "qt6-base=$version" >/dev/null)
 tar -C "$work" -xf "$work"/qt6-base_*.orig.tar.xz

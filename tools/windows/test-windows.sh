@@ -194,8 +194,8 @@ done
 if [ -n "$missing" ]; then
     step "installing$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    "$top/tools/apt-get.sh" update -qq   # waits for the package locks
+    "$top/tools/apt-get.sh" install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
 # ---- Qt for mingw -------------------------------------------------------------------------------
