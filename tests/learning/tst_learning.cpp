@@ -232,11 +232,13 @@ TEST(LearnedStore, KeepsWhatWasLearnedForTheUserAlone) {
     ASSERT_TRUE(store.load(words)) << "a missing file reads as empty";
     words.learn({word("中國", 2), word("人民", 1)});
     ASSERT_TRUE(store.save(words)) << store.problem().toStdString();
+#ifndef Q_OS_WIN  // there the user's local data folder is private by its access list
     // Neither group nor others may read or write the file or the folder.
     constexpr int kGroupAndOthers = 0x00FF;
     EXPECT_EQ(int(QFileInfo(path).permissions()) & kGroupAndOthers, 0);
     EXPECT_TRUE(QFileInfo(path).permissions().testFlag(QFile::ReadOwner));
     EXPECT_EQ(int(QFileInfo(QFileInfo(path).absolutePath()).permissions()) & kGroupAndOthers, 0);
+#endif
     LearnedWords again;
     ASSERT_TRUE(LearnedStore(path).load(again));
     EXPECT_EQ(again.wordsStartingWith(u"中", 5), QStringList{"中國"});
