@@ -12,8 +12,9 @@ namespace {
 
 constexpr int kBackCell = kMiddleCell;
 constexpr int kColumns = 6;
-// Rows of learned words offered before the symbols after a word.
-constexpr int kOfferRows = 3;
+// Rows of learned words offered before the symbols after a word (the symbol page keeps two
+// rows of symbols then: the commonest punctuation).
+constexpr int kOfferRows = 5;
 // Words typed after a character offered in its phrase list, before the tables' tails.
 constexpr int kNextInPhraseList = 6;
 
@@ -424,26 +425,29 @@ bool KeyboardModel::fillLearnedTails(std::optional<int> start, const QString& pi
 }
 
 bool KeyboardModel::showOffersAfter(const QString& word) {
+    // The offers take the first rows, around the back cell, and the symbols start on the row
+    // after the last offer, so that they keep their columns.
+    const int room = kOfferRows * kColumns - (kBackCell < kOfferRows * kColumns ? 1 : 0);
     QStringList words;
-    const int most = kOfferRows * kColumns;
-    for (const QString& next : learner_.words()->wordsAfter(word, most))
+    for (const QString& next : learner_.words()->wordsAfter(word, room))
         if (canOffer(next)) words << next;
     // Then the words typed most, whatever came before them.
     for (const QString& next : learner_.words()->mostUsed()) {
-        if (words.size() >= most) break;
+        if (words.size() >= room) break;
         if (!words.contains(next) && canOffer(next)) words << next;
     }
     if (words.isEmpty()) return false;
-    // The offers take whole rows before the symbols, so that the symbols keep their columns.
-    const int symbolStart = int((words.size() + kColumns - 1) / kColumns) * kColumns;
     const QStringList symbols = splitCharacters(tables.symbolLine, kCellCount);
     offered_ = {};
-    qsizetype nextSymbol = 0;
+    qsizetype nextWord = 0, nextSymbol = 0;
+    int symbolStart = kCellCount;
     for (int i = 0; i < kCellCount; ++i) {
         if (i == kBackCell) continue;
-        if (i < words.size()) {
-            cells_[i] = {words[i], characterCount(words[i]) == 1 ? kSymbolFont : kSmallFont};
+        if (nextWord < words.size()) {
+            const QString& w = words[nextWord++];
+            cells_[i] = {w, characterCount(w) == 1 ? kSymbolFont : kSmallFont};
             offered_[std::size_t(i)] = true;
+            if (nextWord == words.size()) symbolStart = (i / kColumns + 1) * kColumns;
         } else if (i < symbolStart) {
             cells_[i] = {QString(), kSymbolFont};
         } else {

@@ -131,6 +131,38 @@ TEST(Learning, WordsTypedAfterAWordComeBeforeTheSymbols) {
     EXPECT_EQ(t.model.view(), GridView::SymbolPage);
 }
 
+TEST(Learning, AFullPageOfOffersGoesAroundTheBackCell) {
+    // More words followed 中國 than the offer rows hold: they fill the rows around cell 20,
+    // none is lost behind it, and the symbols start on the row after the last.
+    Typist t;
+    QStringList next;
+    for (int i = 0; next.size() < 40; ++i) next << kGroup.mid(i % 11, 1) + kGroup.mid(i / 11, 1);
+    std::vector<LearnedChange> links;
+    for (int i = 0; i < next.size(); ++i) {
+        LearnedChange c;
+        c.kind = LearnedChange::Kind::Next;
+        c.word = QStringLiteral("中國");
+        c.next = next[i];
+        c.count = 100 - i;  // in this order
+        links.push_back(c);
+    }
+    t.words.learn(links);
+    t.pickFromKey("中");
+    t.pick("國");
+    int offers = 0;
+    for (int c = 0; c < kCellCount; ++c) {
+        if (c == 20) {
+            EXPECT_EQ(t.model.cell(c).text, "返回");
+            continue;
+        }
+        if (!t.model.isOffered(c)) break;
+        EXPECT_EQ(t.model.cell(c).text, next[offers]) << "cell " << c;
+        ++offers;
+    }
+    EXPECT_EQ(offers, 29) << "five rows but the back cell";
+    EXPECT_EQ(t.cells(30, 32), (QStringList{"，", "。", "、"}));
+}
+
 TEST(Learning, SinglePicksThatRecurTogetherBecomeAWord) {
     Typist t;
     for (int i = 0; i < LearnedWords::kSeenToOffer; ++i) {
