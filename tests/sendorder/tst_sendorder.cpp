@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "output/pacing.h"
 #include "support/test_keyboard.h"
 
 using namespace qelvan;
@@ -42,22 +43,24 @@ TEST_F(SendOrder, APressDuringAPicksPauseIsTypedAfterThePick) {
         std::function<void(KeyboardWindow&)> duringThePause;
         QString typed;
         int undoDepth;
+        Paced ownPause;  // what the later press waits before it types, counted from its press
     };
     const Case cases[] = {
         // The grid shows 中's phrase tails from the pick's press on: cell 1 is 國.
-        {"a phrase tail", [](KeyboardWindow& d) { click(d.cell(1)); }, "中國", 2},
+        {"a phrase tail", [](KeyboardWindow& d) { click(d.cell(1)); }, "中國", 2, Paced::Pick},
         {"a right-click undo", [](KeyboardWindow& d) { click(d.cell(0), Qt::RightButton); },
-         "中<Backspace>", 0},
+         "中<Backspace>", 0, Paced::Undo},
         {"the Backspace key", [](KeyboardWindow& d) { click(*d.control(ControlId::Backspace)); },
-         "中<Backspace>", 0},
-        {"Esc", [](KeyboardWindow& d) { click(*d.control(ControlId::Esc)); }, "中<Esc>", 1},
+         "中<Backspace>", 0, Paced::Backspace},
+        {"Esc", [](KeyboardWindow& d) { click(*d.control(ControlId::Esc)); }, "中<Esc>", 1,
+         Paced::Esc},
         // The pointer back on the key fills the grid with its group: cell 1 is 天 again.
         {"a key hovered, then a character of its group",
          [](KeyboardWindow& d) {
              hover(d.key(10));
              click(d.cell(1));
          },
-         "中天", 1},
+         "中天", 1, Paced::Pick},
     };
     for (const Case& c : cases) {
         hover(w().key(10));
@@ -71,9 +74,11 @@ TEST_F(SendOrder, APressDuringAPicksPauseIsTypedAfterThePick) {
         ASSERT_TRUE(sinceLaterPress.isValid()) << c.what << ": nothing came during the pause";
         EXPECT_EQ(kb.sender->typedText(), c.typed) << c.what;
         EXPECT_EQ(m().undoDepth(), c.undoDepth) << c.what;
-        // The later press kept its own pause before it typed.
+        // The later press kept its own pause before it typed (the clock started just before
+        // its press).
         if (c.typed.size() > 1) {
-            EXPECT_GE(sinceLaterPress.elapsed(), 35) << c.what;
+            const double ownMs = pauseFor(c.ownPause, false) * 1000.0;
+            EXPECT_GE(double(sinceLaterPress.nsecsElapsed()) / 1e6, ownMs) << c.what;
         }
     }
 }
