@@ -71,7 +71,7 @@ gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     fail "the accessibility bus did not start"
 [ -n "$(PATH="$work/bin:$PATH" pgrep -u "$(id -u)" -x orca)" ] &&
     fail "another Orca of this session runs: Orca would refuse to start"
-PATH="$work/bin:$PATH" /usr/bin/python3 "$work/orca-line-buffered.py" "$log" -u "$work/orca" --debug-file "$log" >"$work/orca.out" 2>&1 &
+PATH="$work/bin:$PATH" orca -u "$work/orca" >"$work/orca.out" 2>&1 &
 orca_pid=$!
 for _ in $(seq 300); do [ -n "$(heard_since 0 'Screen reader on')" ] && break; sleep 0.1; done
 [ -n "$(heard_since 0 'Screen reader on')" ] || fail "Orca did not start speaking: $(cat "$work/orca.out")"
