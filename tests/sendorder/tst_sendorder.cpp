@@ -66,10 +66,15 @@ TEST_F(SendOrder, APressDuringAPicksPauseIsTypedAfterThePick) {
         hover(w().key(10));
         kb.sender->clear();
         QElapsedTimer sinceLaterPress;
-        QTimer::singleShot(5, [&] {
+        // Fires at the first turn of the event loop, which is inside the pick's pause; owned
+        // here, so that it can never fire once this case is over.
+        QTimer later;
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&] {
             sinceLaterPress.start();
             c.duringThePause(w());
         });
+        later.start(0);
         click(w().cell(0));  // 中, which heads phrases
         ASSERT_TRUE(sinceLaterPress.isValid()) << c.what << ": nothing came during the pause";
         EXPECT_EQ(kb.sender->typedText(), c.typed) << c.what;
@@ -85,10 +90,15 @@ TEST_F(SendOrder, APressDuringAPicksPauseIsTypedAfterThePick) {
 
 TEST_F(SendOrder, PressesDuringEachOthersPausesKeepTheirOrder) {
     // 中, then 國 while 中 waits, then the undo of 國 while 國 waits: each in its turn.
-    QTimer::singleShot(5, [this] {
+    // Each fires at the first turn of the event loop, inside the pause of the press before.
+    QTimer undoLater, phraseLater;
+    for (QTimer* t : {&undoLater, &phraseLater}) t->setSingleShot(true);
+    QObject::connect(&undoLater, &QTimer::timeout, [this] { click(w().cell(0), Qt::RightButton); });
+    QObject::connect(&phraseLater, &QTimer::timeout, [this, &undoLater] {
+        undoLater.start(0);
         click(w().cell(1));
-        QTimer::singleShot(5, [this] { click(w().cell(0), Qt::RightButton); });
     });
+    phraseLater.start(0);
     click(w().cell(0));
     QTest::qWait(200);
     EXPECT_EQ(kb.sender->typedText(), "中國<Backspace>");
