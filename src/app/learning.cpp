@@ -47,6 +47,7 @@ void Learning::load() {
 void Learning::loaded(std::unique_ptr<LearnedWords> words, QString problem) {
     loader_.join();
     loading_ = false;
+    loaded_ = true;
     // What was learned while the file was read goes on top of it.
     const std::vector<LearnedChange> meanwhile = words_.takeUnsaved();
     words_ = std::move(*words);
@@ -66,6 +67,8 @@ void Learning::saveNow() {
         QCoreApplication::sendPostedEvents(&saveTimer_);
         if (loading_) return;
     }
+    // Never read: learning was off all along, and there is nothing to keep (no file is made).
+    if (!loaded_) return;
     if (!store_.save(words_)) tellOnce(store_.problem());
 }
 

@@ -47,6 +47,7 @@ class Learning {
     QTimer saveTimer_;
     std::thread loader_;
     bool loading_ = false;
+    bool loaded_ = false;
     bool told_ = false;
 };
 
