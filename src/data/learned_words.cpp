@@ -82,8 +82,8 @@ std::vector<LearnedChange> LearnedWords::takeUnsaved() {
 }
 
 bool LearnedWords::ranksAbove(const QString& a, const QString& b) const {
-    const WordCounts& x = words_.find(a).value();
-    const WordCounts& y = words_.find(b).value();
+    const WordCounts x = words_.value(a);
+    const WordCounts y = words_.value(b);
     return std::tuple(x.weight(), x.at, b) > std::tuple(y.weight(), y.at, a);
 }
 
@@ -139,8 +139,8 @@ QStringList LearnedWords::wordsStartingWith(QStringView head, int limit) const {
     if (list == byHead_.cend()) return {};
     std::vector<std::pair<const QString*, const WordCounts*>> found;
     for (const QString& word : *list) {
-        const WordCounts& w = words_.find(word).value();
-        if (offered(w)) found.emplace_back(&word, &w);
+        const auto w = words_.constFind(word);
+        if (offered(*w)) found.emplace_back(&word, &*w);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return std::tuple(a.second->weight(), a.second->at, *b.first) >
@@ -199,7 +199,7 @@ void LearnedWords::bound() {
             c.next = *it->next;
             c.count = -it->weight;
         } else {
-            const WordCounts& w = words_.find(c.word).value();
+            const WordCounts w = words_.value(c.word);
             c.uses = -w.uses;
             c.seen = -w.seen;
         }
@@ -242,7 +242,7 @@ QString LearnedWords::listing() const {
     words.sort();
     QString out;
     for (const QString& word : words) {
-        const WordCounts& w = words_.find(word).value();
+        const WordCounts w = words_.value(word);
         out += QStringLiteral("%1\t%2 次%3\n")
                    .arg(word)
                    .arg(w.weight())
